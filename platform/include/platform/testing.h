@@ -1,0 +1,84 @@
+// Test seams: the test clock, queued answers of modal boxes and dialogs with a
+// record of what each showed, injected allocation failures, and in-memory ports.
+// Nothing here is used by the program itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace platform::testing {
+
+// ---- clock ----
+// Replaces the real tick by a clock that starts at `start` and moves only through
+// AdvanceClock, HoldTicks and PollStep. Timers fire (posted WM_TIMER) as it passes
+// their due times.
+void UseTestClock(std::uint32_t start = 1000);
+void UseRealClock();
+void AdvanceClock(std::uint32_t ms);
+
+// ---- the message queue ----
+// Dispatches posted messages and Qt events until none is left (does not wait).
+void ProcessPendingMessages();
+
+// ---- modal answers ----
+// With the modal seam on, message boxes, file dialogs and dialogs never wait for a
+// person: each takes the next queued answer, or a default (message box: IDOK for
+// MB_OK, IDCANCEL for Yes/No/Cancel, IDNO for Yes/No; file dialog: cancelled;
+// dialog: IDCANCEL sent to its procedure once it is idle) when none is queued.
+void EnableModalSeam(bool on);
+void QueueMessageBoxAnswer(int answer);
+struct ShownMessageBox {
+    Hwnd owner = 0;
+    std::string caption;
+    std::string text;
+    std::uint16_t flags = 0;
+    int answer = 0;
+};
+const std::vector<ShownMessageBox>& ShownMessageBoxes();
+void QueueFileDialogAnswer(std::optional<std::string> path, int filterIndex = 0);
+struct ShownFileDialog {
+    std::string title;
+    std::vector<std::pair<std::string, std::string>> filters;
+    int filterIndex = 0;
+    bool save = false;
+};
+const std::vector<ShownFileDialog>& ShownFileDialogs();
+// Runs `action` on the next dialog made from templateId (-1: any) once its
+// initialisation has run and the nested loop is idle; the action drives it
+// (SendMessage of WM_COMMAND, AdvanceClock, ...). An action that leaves the
+// dialog open keeps it open until something ends it.
+void QueueDialogAction(int templateId, std::function<void(Hwnd dialog)> action);
+struct ShownDialog {
+    int templateId = 0;
+    std::string caption;
+    Hwnd owner = 0;
+    LParam initParam = 0;
+    LResult result = 0;
+    std::vector<std::string> staticTexts;   // the texts of its static controls when it ended
+};
+const std::vector<ShownDialog>& ShownDialogs();
+void ClearModalRecords();
+
+// ---- memory ----
+// Makes the next n GlobalAlloc / GlobalReAlloc calls fail.
+void FailNextAllocations(int n);
+// Makes the next n GlobalLock calls fail.
+void FailNextLocks(int n);
+
+// ---- in-memory ports ("memory:NAME" devices) ----
+// The far end of an in-memory port: bytes put here arrive in the port's input queue,
+// bytes the program wrote are taken from here. Carrier and errors raise events.
+void MemoryPortFeed(const std::string& name, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> MemoryPortTake(const std::string& name);
+void MemoryPortRaiseEvent(const std::string& name, std::uint16_t eventBits);
+void MemoryPortSetError(const std::string& name, std::uint16_t errorBits);
+// Makes the device of an in-memory port fail to open (false) or open again (true).
+void MemoryPortSetOpenable(const std::string& name, bool openable);
+void ResetMemoryPorts();
+
+}  // namespace platform::testing

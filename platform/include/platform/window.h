@@ -1,0 +1,206 @@
+// Windows, window classes, messages and the message loop.
+//
+// A window belongs to a registered class with a window procedure and extra
+// 16-bit window words. Messages are either sent (the procedure runs at once,
+// re-entrantly) or posted (queued and dispatched by the message loop or by a
+// modal loop nested in it). Top-level windows are real Qt windows; their client
+// area keeps a backing image into which all drawing of the window goes (see gdi.h),
+// so what a test reads back with GetPixel is what the user sees.
+//
+// Painting model: invalidating part of a window schedules WM_PAINT; the default
+// handling of WM_PAINT sends WM_ERASEBKGND with a drawing surface of the window,
+// whose default handling fills the invalid part with the class background brush.
+#pragma once
+
+#include <string>
+
+#include "platform/types.h"
+
+namespace platform {
+
+// ---- program start ----------------------------------------------------------
+
+// Sets up the platform (Qt application, display, resources). Call once, first.
+// Honours QT_QPA_PLATFORM (offscreen in tests). Returns the program instance (1).
+Hinstance InitPlatform(int& argc, char** argv);
+// Tears down all windows and platform objects; InitPlatform may be called again.
+void ShutdownPlatform();
+
+// ---- window classes -----------------------------------------------------------
+
+struct WndClass {
+    std::uint16_t style = 0;
+    WndProc proc = nullptr;
+    int clsExtra = 0;
+    int wndExtra = 0;          // bytes of window words (GetWindowWord offsets 0, 2, ...)
+    Hinstance instance = 0;
+    Hicon icon = 0;
+    Hcursor cursor = 0;        // 0: the program sets the cursor itself
+    Hbrush background = 0;     // class background brush used by WM_ERASEBKGND's default handling
+    std::string menuName;
+    std::string className;
+};
+
+// Registers a class; false when the name is taken or the record is unusable.
+bool RegisterClass(const WndClass& wc);
+bool UnregisterClass(const std::string& className, Hinstance instance);
+
+// ---- windows ------------------------------------------------------------------
+
+// Creates a window. WM_CREATE is sent before this returns; a result of -1 from it
+// destroys the window again and CreateWindow returns 0. For top-level windows x, y,
+// width and height are the outer (frame) rectangle in screen pixels; for children
+// they are client coordinates of the parent. createParam reaches WM_CREATE's long
+// parameter unchanged.
+Hwnd CreateWindow(const std::string& className, const std::string& title, std::uint32_t style,
+                  int x, int y, int width, int height, Hwnd parentOrOwner, Hmenu menu,
+                  Hinstance instance, LParam createParam = 0);
+bool DestroyWindow(Hwnd hwnd);   // sends WM_DESTROY, destroys children first
+bool IsWindow(Hwnd hwnd);
+bool IsWindowVisible(Hwnd hwnd);
+bool IsWindowEnabled(Hwnd hwnd);
+bool EnableWindow(Hwnd hwnd, bool enable);
+bool ShowWindow(Hwnd hwnd, int showCommand);   // SW_... values
+bool IsIconic(Hwnd hwnd);
+bool IsZoomed(Hwnd hwnd);
+bool UpdateWindow(Hwnd hwnd);                   // sends WM_PAINT now if anything is invalid
+bool SetWindowText(Hwnd hwnd, const std::string& text);
+std::string GetWindowText(Hwnd hwnd);
+Hwnd GetParent(Hwnd hwnd);
+Hwnd GetDlgCtrlParent(Hwnd control);
+std::uint16_t GetWindowId(Hwnd control);
+std::string GetClassName(Hwnd hwnd);
+std::uint32_t GetWindowStyle(Hwnd hwnd);
+
+// Window words (offset in bytes, 16-bit values).
+std::uint16_t GetWindowWord(Hwnd hwnd, int offset);
+std::uint16_t SetWindowWord(Hwnd hwnd, int offset, std::uint16_t value);  // returns the old value
+
+// Geometry. GetWindowRect: outer rectangle in screen coordinates. GetClientRect:
+// (0, 0, width, height) of the client area, without menu bar and scroll bars.
+bool GetWindowRect(Hwnd hwnd, Rect& r);
+bool GetClientRect(Hwnd hwnd, Rect& r);
+bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint);
+bool SetWindowPos(Hwnd hwnd, Hwnd insertAfter, int x, int y, int cx, int cy, std::uint16_t flags);
+bool ClientToScreen(Hwnd hwnd, Point& p);
+bool ScreenToClient(Hwnd hwnd, Point& p);
+
+// Invalidation and scrolling of the client area.
+bool InvalidateRect(Hwnd hwnd, const Rect* r, bool erase);   // nullptr: the whole client area
+bool ValidateRect(Hwnd hwnd, const Rect* r);
+// Moves the client area's pixels by (dx, dy) and invalidates the uncovered part.
+bool ScrollWindow(Hwnd hwnd, int dx, int dy, const Rect* scroll, const Rect* clip);
+
+// ---- messages -----------------------------------------------------------------
+
+struct Msg {
+    Hwnd hwnd = 0;
+    Message message = 0;
+    WParam wParam = 0;
+    LParam lParam = 0;
+    std::uint32_t time = 0;
+};
+
+LResult SendMessage(Hwnd hwnd, Message msg, WParam wParam, LParam lParam);
+bool PostMessage(Hwnd hwnd, Message msg, WParam wParam, LParam lParam);
+void PostQuitMessage(int exitCode);
+// Waits for the next message (handling Qt's own events meanwhile); false on WM_QUIT.
+bool GetMessage(Msg& msg);
+// Non-blocking: true and the message when one is queued (remove: take it off the queue).
+bool PeekMessage(Msg& msg, bool remove);
+bool TranslateMessage(const Msg& msg);
+LResult DispatchMessage(const Msg& msg);
+// Runs the message loop until WM_QUIT; returns the quit value.
+int RunMessageLoop();
+// The default handling of every message the program leaves alone.
+LResult DefWindowProc(Hwnd hwnd, Message msg, WParam wParam, LParam lParam);
+LResult CallWindowProc(WndProc proc, Hwnd hwnd, Message msg, WParam wParam, LParam lParam);
+
+// ---- focus, activation, capture, cursors ----------------------------------------
+
+Hwnd SetFocus(Hwnd hwnd);          // returns the window that had the focus
+Hwnd GetFocus();
+Hwnd SetActiveWindow(Hwnd hwnd);
+Hwnd GetActiveWindow();
+Hwnd SetCapture(Hwnd hwnd);
+void ReleaseCapture();
+Hwnd GetCapture();
+
+// Cursors: the standard shapes and the program's own (registered in resources.h).
+inline constexpr int IDC_ARROW = 32512;
+inline constexpr int IDC_WAIT = 32514;
+Hcursor LoadCursor(Hinstance instance, int id);   // instance 0: a standard shape
+Hcursor SetCursor(Hcursor cursor);                // returns the previous cursor
+int ShowCursor(bool show);                        // returns the new display count
+bool DestroyCursor(Hcursor cursor);
+bool GetCursorPos(Point& p);
+bool SetCursorPos(int x, int y);
+
+// ---- timers --------------------------------------------------------------------
+
+// Posts WM_TIMER (word parameter = id) to hwnd every periodMs, driven by the
+// platform clock (clock.h): with the test clock, timers fire as the clock advances.
+std::uint16_t SetTimer(Hwnd hwnd, std::uint16_t id, std::uint32_t periodMs);
+bool KillTimer(Hwnd hwnd, std::uint16_t id);
+
+// ---- scroll bars ---------------------------------------------------------------
+
+// SB_HORZ and SB_VERT address a window's own bars, SB_CTL a scroll-bar control.
+// A range of 0..0 on a window's own bar hides it (the client area grows).
+int SetScrollPos(Hwnd hwnd, int bar, int pos, bool redraw);   // returns the old position
+int GetScrollPos(Hwnd hwnd, int bar);
+void SetScrollRange(Hwnd hwnd, int bar, int minPos, int maxPos, bool redraw);
+void GetScrollRange(Hwnd hwnd, int bar, int& minPos, int& maxPos);
+
+// ---- system metrics and the screen ------------------------------------------------
+
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CXVSCROLL = 2;
+inline constexpr int SM_CYHSCROLL = 3;
+inline constexpr int SM_CYCAPTION = 4;
+inline constexpr int SM_CYVTHUMB = 9;
+inline constexpr int SM_CYVSCROLL = 20;   // height of the arrow of a vertical bar
+int GetSystemMetrics(int index);
+
+// ---- menus ---------------------------------------------------------------------
+
+inline constexpr std::uint16_t MF_STRING = 0x0000;
+inline constexpr std::uint16_t MF_SEPARATOR = 0x0800;
+inline constexpr std::uint16_t MF_POPUP = 0x0010;
+inline constexpr std::uint16_t MF_GRAYED = 0x0001;
+
+Hmenu LoadMenu(Hinstance instance, int id);             // menu resource (resources.h)
+bool SetMenu(Hwnd hwnd, Hmenu menu);                    // 0 removes the menu bar
+Hmenu GetMenu(Hwnd hwnd);
+bool DestroyMenu(Hmenu menu);
+bool DrawMenuBar(Hwnd hwnd);
+// The window's system menu; its items deliver WM_SYSCOMMAND with their ids. It opens
+// with Alt+Space or a right click on the client area; the window manager's own
+// minimise, maximise and restore arrive as SC_MINIMIZE, SC_MAXIMIZE and SC_RESTORE.
+Hmenu GetSystemMenu(Hwnd hwnd, bool revert);
+bool AppendMenu(Hmenu menu, std::uint16_t flags, std::uint16_t idOrPopup, const std::string& text);
+int GetMenuItemCount(Hmenu menu);
+std::string GetMenuString(Hmenu menu, int position);   // by position; popups give their text
+Hmenu GetSubMenu(Hmenu menu, int position);
+std::uint16_t GetMenuItemID(Hmenu menu, int position);  // 0xFFFF for popups
+
+// ---- message boxes -------------------------------------------------------------
+
+inline constexpr std::uint16_t MB_OK = 0x0000;
+inline constexpr std::uint16_t MB_YESNOCANCEL = 0x0003;
+inline constexpr std::uint16_t MB_YESNO = 0x0004;
+inline constexpr std::uint16_t MB_ICONHAND = 0x0010;
+inline constexpr std::uint16_t MB_ICONSTOP = MB_ICONHAND;
+inline constexpr std::uint16_t MB_ICONQUESTION = 0x0020;
+inline constexpr std::uint16_t MB_ICONEXCLAMATION = 0x0030;
+inline constexpr std::uint16_t MB_ICONASTERISK = 0x0040;
+// The caption shown when a message box is given none.
+inline constexpr const char* kDefaultMessageBoxCaption = "Error";
+
+// Shows a modal message box (a nested loop runs while it is open). owner may be 0.
+// Returns IDOK, IDCANCEL, IDYES or IDNO. Before it shows, the owner is sent
+// WM_CTLCOLOR with type CTLCOLOR_MSGBOX; the colour it sets becomes the box's background.
+int MessageBox(Hwnd owner, const std::string& text, const std::string& caption, std::uint16_t flags);
+
+}  // namespace platform
