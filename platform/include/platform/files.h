@@ -2,6 +2,8 @@
 //
 // A path with a directory part is used as given. A bare name is looked for in the
 // current directory, then the program's directory, then each directory of PATH.
+// In each place the exact name is tried first, then the same name in another case
+// (names written for a case-blind file system, "KRVN.INI" for krvn.ini).
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,10 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
+    // Opens an existing file (no file is made).
     bool open(const std::string& path, bool write);
+    // Makes the file (or empties an existing one) and opens it for writing.
+    bool create(const std::string& path);
     void close();
     bool isOpen() const { return fd_ >= 0; }
     // Reads up to count bytes (any size, one call); the bytes read, or -1 on error.

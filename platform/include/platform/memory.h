@@ -18,9 +18,12 @@ inline constexpr std::uint16_t GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
 Hglobal GlobalAlloc(std::uint16_t flags, std::size_t bytes);   // 0 on failure
 // Resizes a block (growth zero-filled). Returns the handle (unchanged here) or 0 on
-// failure, in which case the old block is untouched.
+// failure, in which case the old block is untouched. A locked block is never moved:
+// growing it past its allocation fails until it is unlocked.
 Hglobal GlobalReAlloc(Hglobal block, std::size_t bytes, std::uint16_t flags);
 void* GlobalLock(Hglobal block);     // nullptr for an unknown handle or an injected failure
+// Drops one lock. True while the block is still locked (other locks remain), false
+// once it is unlocked or for an unknown handle.
 bool GlobalUnlock(Hglobal block);
 Hglobal GlobalFree(Hglobal block);   // 0 on success, the handle when it could not be freed
 std::size_t GlobalSize(Hglobal block);
