@@ -43,4 +43,9 @@ void DropSlideBits(std::uint16_t index);
 // Closes the file and frees every entry, its DIB and the table.
 void ClosePresentation();
 
+// A copy of slide index's entry; false for an index outside the slide table.
+bool GetSlideEntry(std::uint16_t index, SlideEntry& out);
+// The slide's name as stored (never longer than the name field).
+std::string SlideName(std::uint16_t index);
+
 }  // namespace presentation
