@@ -1,0 +1,46 @@
+// The busy cursor, the full repaint of the main window, and the toolbox's
+// hiding and showing around dialogs.
+#include "app/shell.h"
+
+#include "app/state.h"
+#include "platform/gdi.h"
+#include "platform/window.h"
+
+namespace app {
+
+void SetBusyCursor(bool on) {
+    AppState& s = State();
+    if (on) {
+        if (s.busyNesting == 0) {
+            s.busySavedCursor = platform::SetCursor(platform::LoadCursor(0, platform::IDC_WAIT));
+            platform::ShowCursor(true);
+        }
+        ++s.busyNesting;
+        return;
+    }
+    if (s.busyNesting == 0) return;
+    if (--s.busyNesting == 0) {
+        platform::SetCursor(s.busySavedCursor);
+        s.busySavedCursor = 0;
+        platform::ShowCursor(false);
+    }
+}
+
+void RedrawMainWindow() {
+    const platform::Hwnd window = State().mainWindow;
+    if (!window) return;
+    const platform::Hdc hdc = platform::GetDC(window);
+    platform::SendMessage(window, platform::WM_ERASEBKGND, hdc, 0);
+    platform::ReleaseDC(window, hdc);
+}
+
+void HideToolbox() {
+    if (const platform::Hwnd toolbox = State().toolboxWindow) platform::ShowWindow(toolbox, platform::SW_HIDE);
+}
+
+void ShowToolboxIfWanted() {
+    const AppState& s = State();
+    if (s.toolboxVisible && s.toolboxWindow) platform::ShowWindow(s.toolboxWindow, platform::SW_SHOW);
+}
+
+}  // namespace app
