@@ -41,6 +41,12 @@ inline constexpr int SIZEPALETTE = 104;
 inline constexpr int NUMRESERVED = 106;
 inline constexpr int BITSPIXEL = 12;
 inline constexpr int RC_PALETTE = 0x0100;
+inline constexpr int HORZRES = 8;        // screen width in pixels
+inline constexpr int VERTRES = 10;       // screen height in pixels
+inline constexpr int PLANES = 14;
+inline constexpr int NUMCOLORS = 24;     // the static colours of the palette device
+inline constexpr int LOGPIXELSX = 88;
+inline constexpr int LOGPIXELSY = 90;
 int GetDeviceCaps(Hdc hdc, int index);
 
 // ---- objects -------------------------------------------------------------------
@@ -95,7 +101,9 @@ bool GetTextMetrics(Hdc hdc, TextMetric& tm);
 int GetTextExtent(Hdc hdc, const std::string& text);   // width in pixels
 Hfont CreateFont(const std::string& face, int pointSize, bool bold);
 
-// Pixels: GetPixel gives the colour actually shown (0x00BBGGRR).
+// Pixels: GetPixel gives the colour actually shown (0x00BBGGRR), CLR_INVALID outside
+// the surface or its clip.
+inline constexpr ColorRef CLR_INVALID = 0xFFFFFFFF;
 ColorRef GetPixel(Hdc hdc, int x, int y);
 ColorRef SetPixel(Hdc hdc, int x, int y, ColorRef color);
 

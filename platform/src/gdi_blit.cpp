@@ -1,0 +1,88 @@
+// Block copies between surfaces: BitBlt one to one, StretchBlt by nearest pixel
+// (pixels are dropped or repeated, never blended).
+#include <QPainter>
+
+#include <cstdlib>
+
+#include "gdi_state.h"
+
+namespace platform {
+
+namespace {
+
+using namespace gdi;
+
+Surface* Drawable(Hdc hdc) {
+    Surface* s = FindSurface(hdc);
+    return (s && s->target && !s->target->isNull()) ? s : nullptr;
+}
+
+void Paint(Surface& dst, const QPoint& at, const QImage& pixels) {
+    QPainter painter(dst.target);
+    if (!dst.clip.isEmpty()) painter.setClipRegion(dst.clip);
+    painter.drawImage(at, pixels);
+    painter.end();
+    ReportChange(dst, QRect(at, pixels.size()));
+}
+
+}  // namespace
+
+bool BitBlt(Hdc dstHdc, int x, int y, int width, int height, Hdc srcHdc, int sx, int sy, std::uint32_t rop) {
+    Surface* dst = Drawable(dstHdc);
+    Surface* src = Drawable(srcHdc);
+    if (!dst || !src || rop != SRCCOPY || width < 0 || height < 0) return false;
+    // Only the part of the source that exists is copied; the rest of the destination stays.
+    const QRect wanted(sx, sy, width, height);
+    const QRect available = wanted.intersected(src->target->rect());
+    if (available.isEmpty()) return true;
+    // A copy first: source and destination may be the same image.
+    const QImage pixels = src->target->copy(available);
+    Paint(*dst, QPoint(x + (available.x() - sx), y + (available.y() - sy)), pixels);
+    return true;
+}
+
+bool StretchBlt(Hdc dstHdc, int x, int y, int width, int height, Hdc srcHdc, int sx, int sy, int sw, int sh,
+                std::uint32_t rop) {
+    Surface* dst = Drawable(dstHdc);
+    Surface* src = Drawable(srcHdc);
+    if (!dst || !src || rop != SRCCOPY) return false;
+    if (width == 0 || height == 0 || sw == 0 || sh == 0) return true;
+    // A negative extent on one side only mirrors the image along that axis.
+    const bool flipX = (width < 0) != (sw < 0);
+    const bool flipY = (height < 0) != (sh < 0);
+    const QRect dstRect(width > 0 ? x : x + width + 1, height > 0 ? y : y + height + 1, std::abs(width),
+                        std::abs(height));
+    const int srcLeft = sw > 0 ? sx : sx + sw + 1;
+    const int srcTop = sh > 0 ? sy : sy + sh + 1;
+    const long long srcW = std::abs(sw), srcH = std::abs(sh);
+
+    // Work only on the destination pixels that can be seen.
+    const QRect visible = dstRect.intersected(DrawableRegion(*dst).boundingRect());
+    if (visible.isEmpty()) return true;
+    const QImage source = src->target->convertToFormat(QImage::Format_RGB32);
+    // Pixels whose source lies outside the source image stay transparent, leaving
+    // the destination as it was.
+    QImage result(visible.size(), QImage::Format_ARGB32);
+    result.fill(Qt::transparent);
+    for (int row = 0; row < visible.height(); ++row) {
+        const long long j = visible.y() - dstRect.y() + row;
+        long long v = (2 * j + 1) * srcH / (2LL * dstRect.height());
+        if (flipY) v = srcH - 1 - v;
+        const long long syPixel = srcTop + v;
+        if (syPixel < 0 || syPixel >= source.height()) continue;
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(static_cast<int>(syPixel)));
+        auto* out = reinterpret_cast<QRgb*>(result.scanLine(row));
+        for (int col = 0; col < visible.width(); ++col) {
+            const long long i = visible.x() - dstRect.x() + col;
+            long long u = (2 * i + 1) * srcW / (2LL * dstRect.width());
+            if (flipX) u = srcW - 1 - u;
+            const long long sxPixel = srcLeft + u;
+            if (sxPixel < 0 || sxPixel >= source.width()) continue;
+            out[col] = in[sxPixel] | 0xFF000000u;
+        }
+    }
+    Paint(*dst, visible.topLeft(), result);
+    return true;
+}
+
+}  // namespace platform
