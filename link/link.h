@@ -2,6 +2,9 @@
 // initialisation, dialling, answering, hanging up, and MODEMS.INI.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "platform/types.h"
 
 namespace line {
@@ -10,13 +13,25 @@ namespace line {
 bool OpenLinkPort(std::uint16_t portChoice);     // the Id is stored in the port state
 bool ArmPortNotifications(int port, platform::Hwnd window);
 bool MutePortNotifications(int port);
+// True between MutePortNotifications and the next ArmPortNotifications: a dialog of
+// the link reads the port itself, so the main window leaves received bytes alone.
+bool PortNotificationsMuted();
 // Closes the port and falls back to "Null Modem" with empty strings.
 void FallBackToNullModem();
+// The event part of WM_COMMNOTIFY: line errors are cleared, a carrier change while
+// connected ends the link (RemoteHangUp).
+void HandlePortEvents(platform::Hwnd mainWindow);
 
 // Start-up set-up from MODEMS.INI (port, speed, modem type) and initialisation.
 int SetUpDefaultModem(platform::Hwnd owner);
 // Writes the [Ports] and [Modems] keys of MODEMS.INI that changed.
 void SaveModemSettings();
+// The modem exchange: sends init + suffix + CR and waits up to 6000 ms for the
+// answer. 0 "OK\r\n", 1 "ERROR\r\n" (or nothing to send, or no memory), 2 no answer.
+int RunModemInit(platform::Hwnd window, const std::string& init, const std::string& suffix);
+// One byte from the port: 1 when a byte was read into byte, 0 when none waited or
+// the read failed.
+int ReadModemByte(int port, std::uint8_t& byte);
 
 // Command 84 between its guard and the packets sent after connecting.
 void Dial(platform::Hwnd mainWindow);
@@ -29,5 +44,8 @@ void RemoteHangUp(platform::Hwnd window);
 void TimedMessage(platform::Hwnd owner, const char* caption, const char* text);
 // Runs the Communications Setup dialog (command 23, after its guard).
 void RunCommSetupDialog(platform::Hwnd mainWindow);
+
+// Registers the dialog templates of the link (67, 68, 70, 71) with the platform.
+void RegisterLinkDialogs();
 
 }  // namespace line

@@ -2,6 +2,7 @@
 // the dispatch of each packet as a remote command of the main window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/types.h"
@@ -20,5 +21,15 @@ void DispatchPeerPacket(platform::Hwnd mainWindow);
 void ResetReceiveRing();
 // Both indices to 0 (start of the program).
 void ClearReceiveRing();
+
+// Received bytes wait in a small backlog when the ring has no room for them yet and
+// move in as packets are taken out, in arrival order. Bytes that even the backlog
+// cannot hold (a peer flooding a side that applies nothing) are refused and counted
+// here, never written over unread ones.
+inline constexpr std::size_t kReceiveBacklogBytes = 65536;
+std::uint64_t RefusedPeerBytes();
+// The ring's read and write indices (for tests and diagnostics).
+std::uint16_t ReceiveRingReadIndex();
+std::uint16_t ReceiveRingWriteIndex();
 
 }  // namespace protocol

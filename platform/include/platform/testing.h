@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/comm.h"
 #include "platform/types.h"
 
 namespace platform::testing {
@@ -79,6 +80,13 @@ void MemoryPortRaiseEvent(const std::string& name, std::uint16_t eventBits);
 void MemoryPortSetError(const std::string& name, std::uint16_t errorBits);
 // Makes the device of an in-memory port fail to open (false) or open again (true).
 void MemoryPortSetOpenable(const std::string& name, bool openable);
+// The far end falls silent: the driver's receive time-out passes at once (without
+// waiting the 100 ms), so bytes below the receive threshold are notified.
+void MemoryPortQuiet(const std::string& name);
+// Whether a port is open on the line, and the device-control block last applied to it.
+bool MemoryPortIsOpen(const std::string& name);
+std::optional<Dcb> MemoryPortState(const std::string& name);
+// Closes every port open on an in-memory line and forgets all lines.
 void ResetMemoryPorts();
 
 }  // namespace platform::testing

@@ -1,0 +1,146 @@
+// Answering: the incoming-call dialog 71, opened by bytes that arrive while no link
+// is up. It polls the port once a second for up to 45 seconds; over a cable it
+// answers the caller's "CONNECT" with its own.
+#include <optional>
+
+#include "app/errors.h"
+#include "link/link.h"
+#include "link/link_internal.h"
+#include "link/response_matcher.h"
+#include "platform/clock.h"
+#include "platform/comm.h"
+#include "platform/dialog.h"
+#include "platform/memory.h"
+#include "platform/window.h"
+#include "protocol/receive.h"
+#include "serialio/krvncom.h"
+
+namespace line {
+
+namespace {
+
+constexpr std::uint16_t kTimer = 1;
+constexpr std::uint32_t kTickMs = 1000;
+constexpr int kTimeOutSeconds = 45;
+constexpr std::uint32_t kConnectShownMs = 3000;
+constexpr const char* kCaption = "Incoming Call";
+constexpr std::string_view kCableAnswer = "CONNECT\r\n";
+
+struct AnswerRun {
+    int seconds = 0;
+    ResponseMatcher matcher{kAnswerResponses};
+};
+std::optional<AnswerRun> run;
+
+void CloseAnswering(platform::Hwnd dialog) {
+    platform::KillTimer(dialog, kTimer);
+    ArmPortNotifications(LinkPort(), app::State().mainWindow);
+    platform::EndDialog(dialog, Link().connected);
+}
+
+// Sends a carriage return to the modem; false when there is no memory for it.
+bool SendCarriageReturn() {
+    platform::Hglobal block = MakeTextBlock({"\r"});
+    if (!block) return false;
+    SENDCOM(Link(), 1, block);
+    platform::GlobalFree(block);
+    return true;
+}
+
+void Recognised(platform::Hwnd dialog, std::size_t entry) {
+    const bool connect = entry >= 1;
+    if (connect) {
+        Link().connected = 1;
+        if (IsCableLink()) {
+            platform::Hglobal block = MakeTextBlock({kCableAnswer});
+            if (!block) {
+                Link().connected = 0;
+            } else {
+                SENDCOM(Link(), static_cast<std::int16_t>(kCableAnswer.size()), block);
+                platform::GlobalFree(block);
+            }
+        }
+    }
+    platform::InvalidateRect(dialog, nullptr, true);
+    platform::SetWindowText(dialog, kCaption);
+    platform::SetDlgItemText(dialog, kMessageText, std::string(kAnswerResponses[entry]));
+    platform::UpdateWindow(dialog);
+    if (!connect) return;
+    platform::HoldTicks(kConnectShownMs);
+    if (Link().connected) {
+        platform::FlushComm(LinkPort(), 1);
+        protocol::ResetReceiveRing();
+    }
+    CloseAnswering(dialog);
+}
+
+void Open(platform::Hwnd dialog) {
+    platform::SetWindowText(dialog, kCaption);
+    platform::SetDlgItemText(dialog, kMessageText, kCaption);
+    MutePortNotifications(LinkPort());
+    run.emplace();
+    platform::SetTimer(dialog, kTimer, kTickMs);
+    platform::ShowWindow(dialog, platform::SW_SHOW);
+}
+
+void Tick(platform::Hwnd dialog) {
+    if (++run->seconds >= kTimeOutSeconds) {
+        if (!SendCarriageReturn()) {
+            app::ReportError(40);
+        } else {
+            app::ReportError(64);
+            CloseAnswering(dialog);
+            return;
+        }
+    }
+    RECVCOM(static_cast<std::int16_t>(LinkPort()), dialog);
+}
+
+}  // namespace
+
+}  // namespace line
+
+using namespace platform;
+
+LResult IncomingCallDialog(Hwnd dialog, Message msg, WParam wParam, LParam lParam) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            line::Open(dialog);
+            return 1;
+        case WM_TIMER:
+            if (line::run) line::Tick(dialog);
+            return 1;
+        case WM_COMMAND:
+            if (wParam == IDCANCEL && line::run) {
+                if (!line::SendCarriageReturn()) {
+                    app::ReportError(33);
+                    return 1;
+                }
+                app::ReportError(41);
+                line::CloseAnswering(dialog);
+            }
+            return 1;
+        case WM_USER: {
+            if (!line::run || !lParam) return 1;
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(lParam);
+            for (WParam i = 0; i < wParam; ++i)
+                line::run->matcher.feed(bytes[i], [&](std::size_t entry) { line::Recognised(dialog, entry); });
+            return 1;
+        }
+        case WM_CLOSE:
+            line::CloseAnswering(dialog);
+            return 1;
+        case WM_CTLCOLOR:
+            return line::LinkDialogColours(wParam);
+        default:
+            return 0;
+    }
+}
+
+namespace line {
+
+void RunIncomingCallDialog(platform::Hwnd mainWindow) {
+    platform::DialogBoxParam(app::State().instance, kIncomingCallDialog, mainWindow, IncomingCallDialog, 0);
+}
+
+}  // namespace line

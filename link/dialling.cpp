@@ -1,0 +1,154 @@
+// Dialling: command 84 over a cable, and the dialling dialog 68 (DIALBOX) that sends
+// the dial command and follows the responses for up to 30 seconds.
+#include <optional>
+
+#include "app/errors.h"
+#include "link/link.h"
+#include "link/link_internal.h"
+#include "link/response_matcher.h"
+#include "platform/comm.h"
+#include "platform/dialog.h"
+#include "platform/memory.h"
+#include "platform/window.h"
+#include "protocol/receive.h"
+#include "serialio/krvncom.h"
+
+namespace line {
+
+namespace {
+
+constexpr std::uint16_t kTimer = 1;
+constexpr std::uint32_t kTickMs = 1000;
+constexpr int kTimeOutSeconds = 30;
+constexpr std::uint16_t kLabelText = 133;
+constexpr std::uint16_t kNumberText = 131;
+constexpr std::uint16_t kSecondsText = 132;
+constexpr const char* kCableDialText = "RING\r\nCONNECT";
+
+struct DialRun {
+    bool cancelled = false;
+    int seconds = 0;
+    ResponseMatcher matcher{kDialResponses};
+};
+std::optional<DialRun> run;
+
+void CloseDialling(platform::Hwnd dialog) {
+    platform::KillTimer(dialog, kTimer);
+    ArmPortNotifications(LinkPort(), app::State().mainWindow);
+    platform::EndDialog(dialog, Link().connected);
+}
+
+// Sends the abort character; false when there is no memory for it.
+bool SendAbort() {
+    platform::Hglobal block = MakeTextBlock({"\r"});
+    if (!block) return false;
+    SENDCOM(Link(), 1, block);
+    platform::GlobalFree(block);
+    return true;
+}
+
+void Recognised(platform::Hwnd dialog, std::size_t entry) {
+    Link().connected = entry <= kLastConnectingDialResponse ? 1 : 0;
+    // Without memory for the notice the outcome still stands and the dialog ends.
+    if (!ShowTimedMessage(dialog, "Connect Message", kDialResponses[entry])) app::ReportError(43);
+    CloseDialling(dialog);
+}
+
+void Open(platform::Hwnd dialog, platform::LParam lParam) {
+    run.emplace();
+    const auto* handle = reinterpret_cast<const platform::Hglobal*>(lParam);
+    const auto texts = ReadTextBlock(handle ? *handle : 0, 2);
+    const std::string& number = texts[0];
+    platform::SetDlgItemText(dialog, kLabelText, texts[1]);
+    std::string command = Text(Link().dialPrefix) + number + "\r";
+    if (IsCableLink()) command += "\n";
+    platform::SetDlgItemText(dialog, kNumberText, IsCableLink() ? Text(Link().modemName) : number);
+    platform::Hglobal block = MakeTextBlock({command});
+    if (!block) app::ReportError(40);
+    const int port = LinkPort();
+    platform::FlushComm(port, 1);
+    protocol::ResetReceiveRing();
+    MutePortNotifications(port);
+    if (block) SENDCOM(Link(), static_cast<std::int16_t>(command.size()), block);
+    platform::SetDlgItemText(dialog, kSecondsText, "0");
+    platform::SetTimer(dialog, kTimer, kTickMs);
+    RECVCOM(static_cast<std::int16_t>(port), dialog);
+    if (block) platform::GlobalFree(block);
+}
+
+void Tick(platform::Hwnd dialog) {
+    ++run->seconds;
+    platform::SetDlgItemInt(dialog, kSecondsText, run->seconds, false);
+    if (run->seconds >= kTimeOutSeconds) {
+        if (!SendAbort()) {
+            app::ReportError(40);
+        } else {
+            app::ReportError(42);
+            CloseDialling(dialog);
+            return;
+        }
+    }
+    RECVCOM(static_cast<std::int16_t>(LinkPort()), dialog);
+}
+
+void Cancel(platform::Hwnd dialog) {
+    platform::Hglobal block = MakeTextBlock({"\r"});
+    if (!block) {
+        app::ReportError(40);
+        return;
+    }
+    run->cancelled = true;
+    platform::FlushComm(LinkPort(), 1);
+    SENDCOM(Link(), 1, block);
+    app::ReportError(41);
+    platform::GlobalFree(block);
+    platform::FlushComm(LinkPort(), 1);
+    CloseDialling(dialog);
+}
+
+}  // namespace
+
+void Dial(platform::Hwnd mainWindow) {
+    if (!IsCableLink()) {
+        // A modem link dials from the keypad (dialog 69), which arrives with the
+        // modem dialling; until then only a cable link can be called from here.
+        return;
+    }
+    platform::Hglobal request = MakeTextBlock({kCableDialText, ""});
+    if (!request) return;
+    platform::DialogBoxParam(app::State().instance, kDialDialog, mainWindow, DIALBOX,
+                             reinterpret_cast<platform::LParam>(&request));
+    platform::GlobalFree(request);
+}
+
+}  // namespace line
+
+using namespace platform;
+
+LResult DIALBOX(Hwnd dialog, Message msg, WParam wParam, LParam lParam) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            line::Open(dialog, lParam);
+            return 1;
+        case WM_TIMER:
+            if (line::run) line::Tick(dialog);
+            return 1;
+        case WM_COMMAND:
+            if (wParam == IDCANCEL && line::run) line::Cancel(dialog);
+            return 1;
+        case WM_USER: {
+            if (!line::run || line::run->cancelled || !lParam) return 1;
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(lParam);
+            for (WParam i = 0; i < wParam; ++i)
+                line::run->matcher.feed(bytes[i], [&](std::size_t entry) { line::Recognised(dialog, entry); });
+            return 1;
+        }
+        case WM_CLOSE:
+            line::CloseDialling(dialog);
+            return 1;
+        case WM_CTLCOLOR:
+            return line::LinkDialogColours(wParam);
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,111 @@
+// Hanging up: the local hang-up over a cable (packet 107) or a modem (escape
+// sequence with its guard times, then the hang-up command), the remote hang-up on
+// packet 107 or a loss of carrier, and the event part of the port notification.
+#include "app/errors.h"
+#include "link/link.h"
+#include "link/link_internal.h"
+#include "link/response_matcher.h"
+#include "platform/clock.h"
+#include "platform/comm.h"
+#include "platform/memory.h"
+#include "protocol/peer_packets.h"
+#include "protocol/receive.h"
+#include "serialio/krvncom.h"
+
+namespace line {
+
+namespace {
+
+constexpr std::uint32_t kGuardBeforeMs = 3000;
+constexpr std::uint32_t kGuardAfterMs = 2000;
+constexpr std::uint32_t kEscapeReplyMs = 5000;
+constexpr std::uint32_t kBeforeHangupCommandMs = 3000;
+constexpr const char* kCaption = "Hang Up Call";
+
+// Waits up to kEscapeReplyMs for "OK\r\n"; the hang-up goes on either way.
+void AwaitEscapeReply(int port) {
+    const std::string_view expected[] = {kOkResponse};
+    ResponseMatcher matcher(expected);
+    bool ok = false;
+    const std::uint32_t start = platform::GetTickCount();
+    while (!ok && platform::GetTickCount() - start <= kEscapeReplyMs) {
+        std::uint8_t byte = 0;
+        if (ReadModemByte(port, byte)) matcher.feed(byte, [&](std::size_t) { ok = true; });
+        if (!ok) platform::PollStep();
+    }
+}
+
+// The modem part of the local hang-up; false when it stopped for want of memory
+// (the link then stays up).
+bool HangUpModem(platform::Hwnd window) {
+    const int port = LinkPort();
+    platform::FlushComm(port, 1);
+    protocol::ResetReceiveRing();
+    MutePortNotifications(port);
+    platform::HoldTicks(kGuardBeforeMs);
+    platform::Hglobal block = MakeTextBlock({"+++"});
+    if (!block) {
+        app::ReportError(46);
+        ArmPortNotifications(port, window);
+        return false;
+    }
+    SENDCOM(Link(), 3, block);
+    platform::HoldTicks(kGuardAfterMs);
+    AwaitEscapeReply(port);
+    const std::string command = Text(Link().hangupString) + "\r\n";
+    platform::GlobalFree(block);
+    block = MakeTextBlock({command});
+    if (!block) {
+        app::ReportError(46);
+        ArmPortNotifications(port, window);
+        return false;
+    }
+    platform::HoldTicks(kBeforeHangupCommandMs);
+    SENDCOM(Link(), static_cast<std::int16_t>(command.size()), block);
+    platform::GlobalFree(block);
+    return true;
+}
+
+}  // namespace
+
+void HangUpCall(platform::Hwnd window) {
+    if (IsCableLink()) {
+        protocol::SendPeerPacket(107);
+    } else if (!HangUpModem(window)) {
+        return;
+    }
+    const int port = LinkPort();
+    if (!ShowTimedMessage(window, kCaption, "Hanging Up Call To Remote")) {
+        app::ReportError(47);
+    } else {
+        ArmPortNotifications(port, window);
+        Link().connected = 0;
+    }
+    ArmPortNotifications(port, window);
+    platform::FlushComm(port, 1);
+    protocol::ResetReceiveRing();
+}
+
+void RemoteHangUp(platform::Hwnd window) {
+    const int port = LinkPort();
+    MutePortNotifications(port);
+    Link().connected = 0;
+    // Without memory for the notice the link is still over: the port is cleaned and
+    // armed all the same, or no call could ever be noticed again.
+    if (!ShowTimedMessage(window, kCaption, "Remote Hanging Up Call")) app::ReportError(47);
+    platform::FlushComm(port, 1);
+    protocol::ResetReceiveRing();
+    ArmPortNotifications(port, window);
+}
+
+void HandlePortEvents(platform::Hwnd mainWindow) {
+    const int port = LinkPort();
+    const std::uint16_t events = platform::GetCommEventMask(port, 0xFFFF);
+    if (events & platform::EV_ERR) {
+        platform::GetCommError(port, nullptr);
+        return;
+    }
+    if (Link().connected && (events & (platform::EV_RLSD | platform::EV_RLSDS))) RemoteHangUp(mainWindow);
+}
+
+}  // namespace line

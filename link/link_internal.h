@@ -1,0 +1,72 @@
+// Helpers shared by the files of the link: the texts of LinkConfig, text blocks in
+// movable memory, port names, and the dialogs' common pieces.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/state.h"
+#include "link/link_config.h"
+#include "platform/types.h"
+
+namespace line {
+
+inline LinkConfig& Link() { return app::State().linkConfig; }
+inline int LinkPort() { return PortId(Link()); }
+inline bool IsCableLink() { return Link().initString[0] == '\0'; }
+
+// Stores text in a fixed field, cut to its room, the rest zero-filled.
+template <std::size_t N>
+void SetText(char (&field)[N], std::string_view text) {
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+// A fixed field's text, up to its terminating zero (or its end).
+template <std::size_t N>
+std::string Text(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+inline constexpr std::uint16_t kFirstPortChoice = 107;   // COM1
+inline constexpr std::uint16_t kLastPortChoice = 110;    // COM4
+inline constexpr const char* kNullModem = "Null Modem";
+
+// "COM1".."COM4" for the port choices 107..110; empty for any other value.
+std::string PortName(std::uint16_t portChoice);
+
+// Texts back to back in a zero-filled movable block, each with its zero; 0 when
+// there is no memory.
+platform::Hglobal MakeTextBlock(std::initializer_list<std::string_view> texts);
+// The first count texts of such a block (empty texts when it cannot be read).
+std::vector<std::string> ReadTextBlock(platform::Hglobal block, std::size_t count);
+
+// Makes a timed message request and shows it (dialog 70); false, with nothing
+// shown, when there is no memory for the request.
+bool ShowTimedMessage(platform::Hwnd owner, std::string_view caption, std::string_view text);
+
+// The light-grey look of the link's dialogs: blue text on light grey.
+platform::LResult LinkDialogColours(platform::WParam hdc);
+
+// The dialog templates and procedures of the link.
+inline constexpr int kInitDialog = 67;
+inline constexpr int kDialDialog = 68;
+inline constexpr int kTimedMessageDialog = 70;
+inline constexpr int kIncomingCallDialog = 71;
+inline constexpr std::uint16_t kMessageText = 134;
+
+}  // namespace line
+
+// The dialog procedures, by their exported names.
+platform::LResult INITMESSAGE(platform::Hwnd dialog, platform::Message msg, platform::WParam wParam,
+                              platform::LParam lParam);
+platform::LResult DIALBOX(platform::Hwnd dialog, platform::Message msg, platform::WParam wParam,
+                          platform::LParam lParam);
+platform::LResult IncomingCallDialog(platform::Hwnd dialog, platform::Message msg, platform::WParam wParam,
+                                     platform::LParam lParam);
+platform::LResult CONNECTMSG(platform::Hwnd dialog, platform::Message msg, platform::WParam wParam,
+                             platform::LParam lParam);

@@ -1,0 +1,54 @@
+// MODEMS.INI: the speed value's reading and the keys written at close.
+#include "link/link.h"
+#include "link/link_internal.h"
+#include "link/modems_ini.h"
+#include "platform/comm.h"
+#include "platform/profile.h"
+#include "protocol/packet_decode.h"
+
+namespace line {
+
+std::uint16_t SpeedCodeFromText(const std::string& text) {
+    // Blanks, an optional sign and the digits, as a signed 16-bit number.
+    return static_cast<std::uint16_t>(protocol::NumberFromField(text));
+}
+
+ModemsIniStart ReadModemsIniStart(const std::string& path) {
+    ModemsIniStart s;
+    s.portNum = platform::GetPrivateProfileString("Ports", "PortNum", "COM1", 24, path);
+    s.portSet = SpeedCodeFromText(platform::GetPrivateProfileString("Ports", "PortSet", "2400", 24, path));
+    s.modemName = platform::GetPrivateProfileString("Modems", "Default Modem", kNullModem, 127, path);
+    s.init = platform::GetPrivateProfileString("Modems", "Default Init", "", 49, path);
+    s.prefix = platform::GetPrivateProfileString("Modems", "Default Prefix", "", 24, path);
+    s.suffix = platform::GetPrivateProfileString("Modems", "Default Suffix", "", 24, path);
+    s.hangup = platform::GetPrivateProfileString("Modems", "Default Hangup", "", 24, path);
+    return s;
+}
+
+void SaveModemSettings() {
+    const auto& link = Link();
+    const std::string path = Text(link.modemsPath);
+    auto writeIfChanged = [&](const char* section, const char* key, const std::string& fallback,
+                              const std::string& value) {
+        if (platform::GetPrivateProfileString(section, key, fallback, 127, path) != value)
+            platform::WritePrivateProfileString(section, key, value, path);
+    };
+
+    const std::string port = PortName(link.portChoice);
+    if (!port.empty()) {
+        if (platform::GetPrivateProfileString("Ports", "PortNum", "COM1", 24, path) != port)
+            platform::WritePrivateProfileString("Ports", "PortNum", port, path);
+    }
+    const std::uint16_t baud = platform::DcbFromBytes(link.portState).baudRate;
+    const std::string stored = platform::GetPrivateProfileString("Ports", "PortSet", "2400", 24, path);
+    if (SpeedCodeFromText(stored) != baud)
+        platform::WritePrivateProfileInt("Ports", "PortSet", static_cast<std::int16_t>(baud), path);
+
+    writeIfChanged("Modems", "Default Modem", kNullModem, Text(link.modemName));
+    writeIfChanged("Modems", "Default Init", "", Text(link.initString));
+    writeIfChanged("Modems", "Default Prefix", "", Text(link.dialPrefix));
+    writeIfChanged("Modems", "Default Suffix", "", Text(link.answerSuffix));
+    writeIfChanged("Modems", "Default Hangup", "", Text(link.hangupString));
+}
+
+}  // namespace line

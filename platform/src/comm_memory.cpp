@@ -1,0 +1,123 @@
+// In-memory lines ("memory:NAME" devices): a test holds the far end, feeds bytes,
+// takes what the program wrote, and raises carrier events and line errors.
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "comm_device.h"
+#include "comm_internal.h"
+#include "platform/testing.h"
+
+namespace platform::detail {
+
+namespace {
+
+class MemoryDevice;
+
+struct MemoryLine {
+    std::deque<std::uint8_t> toProgram;
+    std::vector<std::uint8_t> fromProgram;
+    bool openable = true;
+    MemoryDevice* open = nullptr;
+};
+
+std::map<std::string, MemoryLine>& Lines() {
+    static auto* lines = new std::map<std::string, MemoryLine>();
+    return *lines;
+}
+
+class MemoryDevice final : public CommDevice {
+public:
+    explicit MemoryDevice(std::string name) : name_(std::move(name)) { line().open = this; }
+    ~MemoryDevice() override {
+        auto it = Lines().find(name_);
+        if (it != Lines().end() && it->second.open == this) it->second.open = nullptr;
+    }
+
+    bool apply(const LineSettings&) override { return true; }
+    std::size_t pending() const override { return line().toProgram.size(); }
+    std::size_t read(std::uint8_t* buffer, std::size_t max) override {
+        auto& in = line().toProgram;
+        const std::size_t n = std::min(max, in.size());
+        std::copy_n(in.begin(), n, buffer);
+        in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(n));
+        return n;
+    }
+    int write(const std::uint8_t* bytes, int count) override {
+        line().fromProgram.insert(line().fromProgram.end(), bytes, bytes + count);
+        return count;
+    }
+    std::size_t outputPending() const override { return 0; }
+    void discardInput() override { line().toProgram.clear(); }
+    void discardOutput() override {}
+    std::optional<bool> carrier() const override { return std::nullopt; }
+
+    const DeviceEvents& events() const { return events_; }
+
+private:
+    MemoryLine& line() const { return Lines()[name_]; }
+    std::string name_;
+};
+
+MemoryDevice* OpenOn(const std::string& name) {
+    auto it = Lines().find(name);
+    return it != Lines().end() ? it->second.open : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<CommDevice> OpenMemoryDevice(const std::string& name) {
+    MemoryLine& line = Lines()[name];
+    if (!line.openable || line.open) return nullptr;
+    return std::make_unique<MemoryDevice>(name);
+}
+
+}  // namespace platform::detail
+
+namespace platform::testing {
+
+using detail::Lines;
+
+void MemoryPortFeed(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    auto& in = Lines()[name].toProgram;
+    in.insert(in.end(), bytes.begin(), bytes.end());
+    if (auto* device = detail::OpenOn(name); device && device->events().bytesArrived)
+        device->events().bytesArrived();
+}
+
+std::vector<std::uint8_t> MemoryPortTake(const std::string& name) {
+    std::vector<std::uint8_t> out;
+    out.swap(Lines()[name].fromProgram);
+    return out;
+}
+
+void MemoryPortRaiseEvent(const std::string& name, std::uint16_t eventBits) {
+    if (auto* device = detail::OpenOn(name); device && device->events().eventsRaised)
+        device->events().eventsRaised(eventBits);
+}
+
+void MemoryPortSetError(const std::string& name, std::uint16_t errorBits) {
+    if (auto* device = detail::OpenOn(name); device && device->events().lineError)
+        device->events().lineError(errorBits);
+}
+
+void MemoryPortSetOpenable(const std::string& name, bool openable) { Lines()[name].openable = openable; }
+
+void MemoryPortQuiet(const std::string& name) {
+    if (auto* device = detail::OpenOn(name); device && device->events().lineQuiet) device->events().lineQuiet();
+}
+
+bool MemoryPortIsOpen(const std::string& name) { return detail::OpenOn(name) != nullptr; }
+
+std::optional<Dcb> MemoryPortState(const std::string& name) {
+    const Dcb* state = detail::AppliedCommState("memory:" + name);
+    if (!state) return std::nullopt;
+    return *state;
+}
+
+void ResetMemoryPorts() {
+    detail::CloseCommPortsOnDevicePrefix("memory:");
+    Lines().clear();
+}
+
+}  // namespace platform::testing
