@@ -113,7 +113,7 @@ QString TextOf(const std::string& text) {
 }
 
 const Font& FontOf(const Surface& s) {
-    static const Font fallback{QString(), 16, true};
+    static const Font fallback{QString(), kSystemFontPixels, true};
     const Font* f = Find<Font>(s.font);
     return f ? *f : fallback;
 }

@@ -41,7 +41,7 @@ void MakeStockObjects() {
     o.stock[WHITE_PEN] = AddStock(Object{Pen{PS_SOLID, 1, RGB(255, 255, 255)}});
     o.stock[BLACK_PEN] = AddStock(Object{Pen{PS_SOLID, 1, RGB(0, 0, 0)}});
     o.stock[NULL_PEN] = AddStock(Object{Pen{PS_NULL, 1, 0}});
-    o.stock[SYSTEM_FONT] = AddStock(Object{Font{QString(), 16, true}});
+    o.stock[SYSTEM_FONT] = AddStock(Object{Font{QString(), kSystemFontPixels, true}});
     Palette defaults;
     defaults.entries.assign(StaticColours().begin(), StaticColours().end());
     o.stock[DEFAULT_PALETTE] = AddStock(Object{std::move(defaults)});
@@ -117,7 +117,7 @@ Hbrush CreateSolidBrush(ColorRef color) { return AddObject(Object{Brush{color, f
 
 Hfont CreateFont(const std::string& face, int pointSize, bool bold) {
     // Points at the 96 pixels per inch the program's layouts were made for.
-    const int pixels = pointSize > 0 ? (pointSize * 96 + 36) / 72 : 16;
+    const int pixels = pointSize > 0 ? (pointSize * 96 + 36) / 72 : kSystemFontPixels;
     return AddObject(Object{Font{QString::fromStdString(face), pixels, bold}});
 }
 

@@ -155,6 +155,8 @@ QColor Resolve(const Surface& s, ColorRef color);
 
 // ---- fonts ---------------------------------------------------------------------
 
+// The system font: a bold sans face 16 pixels high, as the old system font was.
+inline constexpr int kSystemFontPixels = 14;
 // The Qt font a font object stands for (no antialiasing).
 QFont MakeQFont(const Font& font);
 // False when no GUI application exists to measure and draw text with.
