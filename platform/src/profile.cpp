@@ -146,6 +146,8 @@ bool ReplaceFile(const std::string& file, const std::string& bytes) {
     const std::string temp = target.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     struct stat old {};
     const bool existed = ::stat(target.c_str(), &old) == 0;
+    // Renaming over a read-only file would succeed; writing to it must not.
+    if (existed && ::access(target.c_str(), W_OK) != 0) return false;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, bytes);
