@@ -54,7 +54,9 @@ void Dial(platform::Hwnd window) {
         ReportError(kAlreadyConnected);
         return;
     }
+    HideToolbox();
     line::Dial(window);
+    ShowToolboxIfWanted();
     if (!Connected()) return;
     // The dialling side tells the peer how its window stands; the answering side sends nothing.
     const AppState& s = State();

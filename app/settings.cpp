@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "link/link.h"
 #include "platform/memory.h"
 #include "platform/profile.h"
 #include "platform/window.h"
@@ -219,7 +220,7 @@ void WriteSettings(platform::Hwnd mainWindow) {
     platform::Rect window;
     platform::GetWindowRect(mainWindow, window);
     WriteWindowSettings(state.settingsPath, state.displayState, window);
-    // The MODEMS.INI keys go here.
+    line::SaveModemSettings();
     WriteConfigurationSettings(state.settingsPath, state);
 }
 

@@ -1,4 +1,5 @@
 // Registers every resource of WINKRVN with the platform, once, at start.
+#include "link/link.h"
 #include "resources/resources.h"
 
 namespace resources {
@@ -7,6 +8,7 @@ void RegisterAll() {
     RegisterStrings();
     RegisterMainMenu();
     RegisterImages();
+    line::RegisterLinkDialogs();
 }
 
 }  // namespace resources
