@@ -115,18 +115,17 @@ private:
             case QSerialPort::NoError:
             case QSerialPort::UnsupportedOperationError:
             case QSerialPort::TimeoutError:
+                port_.clearError();
                 return;
             case QSerialPort::ResourceError:
+            case QSerialPort::ReadError:
                 // The device went away (an adapter pulled, the far end of a
-                // pseudo-terminal closed): the line is lost as a carrier is.
+                // pseudo-terminal closed: every read fails from now on). The line is
+                // lost as when a carrier drops.
                 port_.clearError();
                 carrierTimer_.stop();
                 port_.close();
                 if (events_.carrierChanged) events_.carrierChanged(false);
-                return;
-            case QSerialPort::ReadError:
-                port_.clearError();
-                if (events_.lineError) events_.lineError(CE_FRAME);
                 return;
             default:
                 port_.clearError();
