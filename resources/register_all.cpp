@@ -1,6 +1,8 @@
 // Registers every resource of WINKRVN with the platform, once, at start.
 #include "link/link.h"
+#include "presentation/dialogs.h"
 #include "resources/resources.h"
+#include "toolbox/about.h"
 
 namespace resources {
 
@@ -9,6 +11,8 @@ void RegisterAll() {
     RegisterMainMenu();
     RegisterImages();
     line::RegisterLinkDialogs();
+    presentation::RegisterPresentationDialogs();
+    toolbox::RegisterAboutDialog();
 }
 
 }  // namespace resources
