@@ -26,7 +26,46 @@ Hinstance InitPlatform(int& argc, char** argv);
 // Tears down all windows and platform objects; InitPlatform may be called again.
 void ShutdownPlatform();
 
+// ---- further message values -----------------------------------------------------
+
+inline constexpr Message WM_RBUTTONDOWN = 0x0204;
+inline constexpr Message WM_RBUTTONUP = 0x0205;
+// Mouse-message word parameter: buttons and keys held.
+inline constexpr WParam MK_LBUTTON = 0x0001;
+inline constexpr WParam MK_RBUTTON = 0x0002;
+inline constexpr WParam MK_SHIFT = 0x0004;
+inline constexpr WParam MK_CONTROL = 0x0008;
+// WM_SIZE word parameter.
+inline constexpr WParam SIZE_RESTORED = 0;
+inline constexpr WParam SIZE_MINIMIZED = 1;
+inline constexpr WParam SIZE_MAXIMIZED = 2;
+// WM_SETCURSOR: low word of the long parameter (hit area), high word the mouse message.
+inline constexpr std::uint16_t HTCLIENT = 1;
+// SetWindowPos / WM_WINDOWPOSCHANGED flag beside those of types.h.
+inline constexpr std::uint16_t SWP_HIDEWINDOW = 0x0080;
+// Virtual keys beside those of types.h (letters and digits are their capital ASCII codes).
+inline constexpr WParam VK_BACK = 0x08;
+inline constexpr WParam VK_SHIFT = 0x10;
+inline constexpr WParam VK_CONTROL = 0x11;
+inline constexpr WParam VK_MENU = 0x12;   // Alt
+inline constexpr WParam VK_SPACE = 0x20;
+inline constexpr WParam VK_PRIOR = 0x21;
+inline constexpr WParam VK_NEXT = 0x22;
+inline constexpr WParam VK_END = 0x23;
+inline constexpr WParam VK_HOME = 0x24;
+inline constexpr WParam VK_LEFT = 0x25;
+inline constexpr WParam VK_UP = 0x26;
+inline constexpr WParam VK_RIGHT = 0x27;
+inline constexpr WParam VK_DOWN = 0x28;
+inline constexpr WParam VK_INSERT = 0x2D;
+inline constexpr WParam VK_DELETE = 0x2E;
+inline constexpr WParam VK_F10 = 0x79;
+// WM_SETTEXT takes a const std::string* in the long parameter; WM_GETTEXT a std::string*.
+
 // ---- window classes -----------------------------------------------------------
+
+// Class style: the class's windows get WM_LBUTTONDBLCLK (others see a second press).
+inline constexpr std::uint16_t CS_DBLCLKS = 0x0008;
 
 struct WndClass {
     std::uint16_t style = 0;

@@ -1,0 +1,47 @@
+// Test seams of the window manager beside testing.h: input as it would come from
+// the user or the window manager (through the same Qt event paths), menu choices,
+// and a reset of every window between tests. Nothing here is used by the program.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+namespace platform::testing {
+
+// Destroys every window, empties the message queue, kills all timers, forgets the
+// queued modal answers and records, focus and capture. Classes and registered
+// resources stay.
+void ResetWindowManager();
+
+// A key pressed (down) or released on the window's widget (a control, a client area).
+void PressKey(Hwnd target, WParam virtualKey, bool down, bool alt = false);
+// Down and up.
+void KeyStroke(Hwnd target, WParam virtualKey);
+
+// A mouse event at client coordinates of target: WM_LBUTTONDOWN, WM_LBUTTONUP,
+// WM_LBUTTONDBLCLK (Qt's double-click event), WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_RBUTTONUP.
+void MouseInput(Hwnd target, Message kind, int x, int y);
+// Press and release at (x, y) of target.
+void Click(Hwnd target, int x, int y);
+// Press and release in the middle of a control.
+void ClickControl(Hwnd control);
+
+// Chooses an item of the window's menu bar (or of its system menu) as the user would;
+// false when there is no such enabled item.
+bool ChooseMenuItem(Hwnd window, std::uint16_t id, bool systemMenu = false);
+
+// The user works a scroll bar: request is SB_LINEUP, SB_LINEDOWN, SB_PAGEUP,
+// SB_PAGEDOWN, SB_TOP or SB_BOTTOM; bar is SB_HORZ, SB_VERT (the window's own) or
+// SB_CTL (window is then the control).
+void ScrollBarAction(Hwnd window, int bar, WParam request);
+// The user drags the thumb to pos and lets go.
+void DragScrollThumb(Hwnd window, int bar, int pos);
+
+// The window manager (or the user through it) changes a top-level window:
+// SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED or SW_RESTORE; a new outer rectangle; the close box.
+void WindowManagerSetState(Hwnd window, int showCommand);
+void WindowManagerMove(Hwnd window, int x, int y, int width, int height);
+void WindowManagerClose(Hwnd window);
+
+}  // namespace platform::testing

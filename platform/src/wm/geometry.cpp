@@ -1,0 +1,271 @@
+// Window geometry and state: outer and client rectangles, moves and resizes,
+// minimise / maximise / restore, and the WM_WINDOWPOSCHANGED reports.
+//
+// A top-level window's outer rectangle is Qt's frame geometry (with no window
+// manager the frame is empty and outer = inner). Every change, whoever caused it,
+// is reported once: the report remembers what was last told to the program, so a
+// handler that sets the same position again changes nothing and hears nothing.
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <algorithm>
+
+#include "widgets.h"
+#include "wm.h"
+
+namespace platform::wm {
+
+namespace {
+
+constexpr int kScrollBarThickness = 17;
+constexpr int kCaptionHeight = 20;
+
+QSize MarginsOf(const Window& w) {
+    if (!w.host) return QSize(0, 0);
+    const QSize outer = w.host->frameGeometry().size();
+    const QSize inner = w.host->geometry().size();
+    return QSize(std::max(0, outer.width() - inner.width()), std::max(0, outer.height() - inner.height()));
+}
+
+WParam SizeKind(const Window& w) {
+    return w.state == ShowState::Minimized ? SIZE_MINIMIZED : w.state == ShowState::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
+}
+
+// The window manager drew a frame around a window whose outer size the program chose:
+// shrink the inside once so the outer rectangle is what was asked for.
+void KeepRequestedOuter(Window& w) {
+    if (IsDialog(w)) return;   // a dialog's template gives its client size
+    const QSize margins = MarginsOf(w);
+    if (margins == w.frameMargins) return;
+    const bool firstFrame = w.frameMargins.isEmpty() || w.frameMargins == QSize(0, 0);
+    w.frameMargins = margins;
+    if (!firstFrame || w.state != ShowState::Normal || margins == QSize(0, 0)) return;
+    const Rect& r = w.requestedOuter;
+    w.host->resize(std::max(1, r.width() - margins.width()), std::max(1, r.height() - margins.height()));
+    w.host->move(r.left, r.top);
+}
+
+}  // namespace
+
+QRect OuterRect(const Window& w) {
+    if (w.host) return w.host->frameGeometry();
+    if (w.frame) return w.frame->geometry();
+    return QRect();
+}
+
+void LayoutHost(Window& w) {
+    if (!w.host || !w.client) return;
+    const int width = w.host->width();
+    const int height = w.host->height();
+    int top = 0;
+    if (w.menuBar) {
+        const int mh = w.menuBar->isVisibleTo(w.host) ? w.menuBar->sizeHint().height() : 0;
+        w.menuBar->setGeometry(0, 0, width, mh);
+        top = mh;
+    }
+    const bool hShown = w.bars[SB_HORZ].shown && w.bars[SB_HORZ].bar;
+    const bool vShown = w.bars[SB_VERT].shown && w.bars[SB_VERT].bar;
+    const int vw = vShown ? kScrollBarThickness : 0;
+    const int hh = hShown ? kScrollBarThickness : 0;
+    const int cw = std::max(0, width - vw);
+    const int ch = std::max(0, height - top - hh);
+    w.client->setGeometry(0, top, cw, ch);
+    if (w.bars[SB_VERT].bar) {
+        w.bars[SB_VERT].bar->setGeometry(width - vw, top, vw, ch);
+        w.bars[SB_VERT].bar->setVisible(vShown);
+    }
+    if (w.bars[SB_HORZ].bar) {
+        w.bars[SB_HORZ].bar->setGeometry(0, top + ch, cw, hh);
+        w.bars[SB_HORZ].bar->setVisible(hShown);
+    }
+    ResizeBacking(w, QSize(cw, ch));
+}
+
+void ReportGeometry(Hwnd hwnd) {
+    Window* w = FindWindow(hwnd);
+    if (!w || w->destroying || !w->frame || w->geometryBusy > 0) return;
+    if (w->host && w->host->isVisible()) KeepRequestedOuter(*w);
+    const QRect outer = OuterRect(*w);
+    const Rect r = FromQRect(outer);
+    const bool visible = w->frame->isVisible();
+    if (!w->reportedOnce || r != w->reported || visible != w->reportedVisible) {
+        WindowPos wp;
+        wp.hwnd = hwnd;
+        wp.x = r.left;
+        wp.y = r.top;
+        wp.cx = static_cast<std::int16_t>(r.width());
+        wp.cy = static_cast<std::int16_t>(r.height());
+        wp.flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        if (w->reportedOnce && r.left == w->reported.left && r.top == w->reported.top) wp.flags |= SWP_NOMOVE;
+        if (w->reportedOnce && r.width() == w->reported.width() && r.height() == w->reported.height()) wp.flags |= SWP_NOSIZE;
+        if (visible && !w->reportedVisible) wp.flags |= SWP_SHOWWINDOW;
+        if (!visible && w->reportedVisible) wp.flags |= SWP_HIDEWINDOW;
+        w->reported = r;
+        w->reportedVisible = visible;
+        w->reportedOnce = true;
+        SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LParam>(&wp));
+        return;
+    }
+    if (w->client && w->client->size() != w->clientSize) {
+        w->clientSize = w->client->size();
+        SendMessage(hwnd, WM_SIZE, SizeKind(*w),
+                    MAKELONG(static_cast<std::uint16_t>(w->clientSize.width()), static_cast<std::uint16_t>(w->clientSize.height())));
+    }
+}
+
+void ApplyShowState(Window& w, ShowState state) {
+    if (!w.host) return;
+    w.state = state;
+    ++w.host->applyingState;
+    switch (state) {
+    case ShowState::Minimized: w.host->showMinimized(); break;
+    case ShowState::Maximized: w.host->showMaximized(); break;
+    case ShowState::Normal: w.host->showNormal(); break;
+    }
+    if (w.host) --w.host->applyingState;
+}
+
+}  // namespace platform::wm
+
+namespace platform {
+
+using namespace wm;
+
+bool ShowWindow(Hwnd hwnd, int showCommand) {
+    Window* w = FindWindow(hwnd);
+    if (!w || !w->frame) return false;
+    const bool wasVisible = w->frame->isVisible();
+    const bool show = showCommand != SW_HIDE;
+    if (show != wasVisible) SendMessage(hwnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
+    w = FindWindow(hwnd);
+    if (!w || !w->frame) return wasVisible;
+    if (!show) {
+        w->frame->hide();
+    } else if (!w->host) {
+        w->frame->show();
+    } else {
+        switch (showCommand) {
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE: ApplyShowState(*w, ShowState::Minimized); break;
+        case SW_SHOWMAXIMIZED: ApplyShowState(*w, ShowState::Maximized); break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE: ApplyShowState(*w, ShowState::Normal); break;
+        default:
+            if (!wasVisible) ApplyShowState(*w, w->state);
+            break;
+        }
+    }
+    // A window that comes into view is painted afresh.
+    if (show && !wasVisible) InvalidateRect(hwnd, nullptr, true);
+    ReportGeometry(hwnd);
+    return wasVisible;
+}
+
+bool IsIconic(Hwnd hwnd) {
+    Window* w = FindWindow(hwnd);
+    return w && w->host && w->state == ShowState::Minimized;
+}
+
+bool IsZoomed(Hwnd hwnd) {
+    Window* w = FindWindow(hwnd);
+    return w && w->host && w->state == ShowState::Maximized;
+}
+
+bool GetWindowRect(Hwnd hwnd, Rect& r) {
+    Window* w = FindWindow(hwnd);
+    if (!w || !w->frame) return false;
+    if (w->host) {
+        r = FromQRect(w->host->frameGeometry());
+    } else {
+        const QPoint topLeft = w->frame->mapToGlobal(QPoint(0, 0));
+        r = FromQRect(QRect(topLeft, w->frame->size()));
+    }
+    return true;
+}
+
+bool GetClientRect(Hwnd hwnd, Rect& r) {
+    Window* w = FindWindow(hwnd);
+    if (!w) return false;
+    const QWidget* area = w->client ? static_cast<QWidget*>(w->client) : w->frame.data();
+    if (!area) return false;
+    r = Rect{0, 0, static_cast<std::int16_t>(area->width()), static_cast<std::int16_t>(area->height())};
+    return true;
+}
+
+bool SetWindowPos(Hwnd hwnd, Hwnd, int x, int y, int cx, int cy, std::uint16_t flags) {
+    Window* w = FindWindow(hwnd);
+    if (!w || !w->frame) return false;
+    if (w->host) {
+        const QRect outer = OuterRect(*w);
+        QRect target = outer;
+        if (!(flags & SWP_NOMOVE)) target.moveTo(x, y);
+        if (!(flags & SWP_NOSIZE)) target.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));
+        if (target != outer) {
+            if (w->state != ShowState::Normal) w->state = ShowState::Normal;
+            w->requestedOuter = FromQRect(target);
+            const QSize margins = MarginsOf(*w);
+            ++w->host->applyingState;
+            ++w->geometryBusy;
+            if (target.size() != outer.size())
+                w->host->resize(std::max(1, target.width() - margins.width()), std::max(1, target.height() - margins.height()));
+            if (target.topLeft() != outer.topLeft()) w->host->move(target.topLeft());
+            --w->geometryBusy;
+            if (w->host) --w->host->applyingState;
+        }
+    } else {
+        QRect g = w->frame->geometry();
+        if (!(flags & SWP_NOMOVE)) g.moveTo(x, y);
+        if (!(flags & SWP_NOSIZE)) g.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));
+        if (g != w->frame->geometry()) {
+            w->frame->setGeometry(g);
+            if (w->client) ResizeBacking(*w, g.size());
+        }
+    }
+    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
+    if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+    ReportGeometry(hwnd);
+    return true;
+}
+
+bool MoveWindow(Hwnd hwnd, int x, int y, int width, int height, bool repaint) {
+    if (!SetWindowPos(hwnd, 0, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE)) return false;
+    if (repaint) InvalidateRect(hwnd, nullptr, true);
+    return true;
+}
+
+bool ClientToScreen(Hwnd hwnd, Point& p) {
+    Window* w = FindWindow(hwnd);
+    if (!w) return false;
+    const QWidget* area = w->client ? static_cast<QWidget*>(w->client) : w->frame.data();
+    if (!area) return false;
+    const QPoint g = area->mapToGlobal(QPoint(p.x, p.y));
+    p = Point{static_cast<std::int16_t>(g.x()), static_cast<std::int16_t>(g.y())};
+    return true;
+}
+
+bool ScreenToClient(Hwnd hwnd, Point& p) {
+    Window* w = FindWindow(hwnd);
+    if (!w) return false;
+    const QWidget* area = w->client ? static_cast<QWidget*>(w->client) : w->frame.data();
+    if (!area) return false;
+    const QPoint c = area->mapFromGlobal(QPoint(p.x, p.y));
+    p = Point{static_cast<std::int16_t>(c.x()), static_cast<std::int16_t>(c.y())};
+    return true;
+}
+
+int GetSystemMetrics(int index) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    switch (index) {
+    case SM_CXSCREEN: return screen ? screen->geometry().width() : 640;
+    case SM_CYSCREEN: return screen ? screen->geometry().height() : 480;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CYVSCROLL: return kScrollBarThickness;
+    case SM_CYCAPTION: return kCaptionHeight;
+    default: return 0;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,265 @@
+// The painting model: invalid regions, WM_PAINT and WM_ERASEBKGND, the surfaces
+// of windows (BeginPaint / GetDC), scrolling of the client area, and the window
+// manager's half of the contract with the drawing layer.
+#include <QPainter>
+
+#include <algorithm>
+
+#include "../internal.h"
+#include "platform/gdi.h"
+#include "widgets.h"
+#include "wm.h"
+
+namespace platform::wm {
+
+namespace {
+
+QImage& ScreenImage() {
+    static QImage image;
+    const QSize size(std::max(1, GetSystemMetrics(SM_CXSCREEN)), std::max(1, GetSystemMetrics(SM_CYSCREEN)));
+    if (image.size() != size) {
+        image = QImage(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
+    }
+    return image;
+}
+
+std::vector<Hdc> g_screenSurfaces;
+
+QRect ClientArea(const Window& w) {
+    return w.backing ? QRect(QPoint(0, 0), w.backing->size()) : QRect();
+}
+
+void ScheduleRepaint(Window& w, const QRegion& region) {
+    if (w.client) w.client->update(region);
+    else if (w.control) w.control->Invalidate();
+}
+
+}  // namespace
+
+void ResizeBacking(Window& w, QSize size) {
+    size = size.expandedTo(QSize(1, 1));
+    if (!w.backing) {
+        w.backing = std::make_unique<QImage>(size, QImage::Format_RGB32);
+        w.backing->fill(Qt::white);
+        w.invalid = QRegion(QRect(QPoint(0, 0), size));
+        w.erasePending = true;
+        return;
+    }
+    if (w.backing->size() == size) return;
+    // Keep what was shown; the program repaints the whole client area.
+    QImage resized(size, QImage::Format_RGB32);
+    resized.fill(Qt::white);
+    {
+        QPainter p(&resized);
+        p.drawImage(0, 0, *w.backing);
+    }
+    *w.backing = resized;   // the same QImage object: open surfaces keep pointing at it
+    w.invalid = QRegion(QRect(QPoint(0, 0), size));
+    w.erasePending = true;
+    ScheduleRepaint(w, w.invalid);
+}
+
+void CloseSurfacesOf(Window& w) {
+    const std::vector<Hdc> open = std::move(w.surfaces);
+    w.surfaces.clear();
+    for (Hdc dc : open) detail::DestroyImageSurface(dc);
+}
+
+void PaintRequested(Window& w) {
+    const Hwnd hwnd = w.hwnd;
+    if (!w.invalid.isEmpty()) {
+        const unsigned generation = w.paintGeneration;
+        SendMessage(hwnd, WM_PAINT, 0, 0);
+        // A paint handler that neither began painting nor validated would be asked
+        // again and again; its region counts as painted.
+        Window* again = FindWindow(hwnd);
+        if (again && again->paintGeneration == generation) {
+            again->invalid = QRegion();
+            again->erasePending = false;
+        }
+    }
+    if (Window* again = FindWindow(hwnd); again && IsDialog(*again)) DrawGroupBoxes(*again);
+}
+
+Hdc ScratchSurface() {
+    static QImage scratch(8, 8, QImage::Format_RGB32);
+    return detail::CreateImageSurface(&scratch, 0, QRegion(scratch.rect()));
+}
+
+}  // namespace platform::wm
+
+namespace platform {
+
+using namespace wm;
+
+bool InvalidateRect(Hwnd hwnd, const Rect* r, bool erase) {
+    if (hwnd == 0) {
+        for (Hwnd h : TopLevelWindows()) InvalidateRect(h, r, erase);
+        return true;
+    }
+    Window* w = FindWindow(hwnd);
+    if (!w) return false;
+    if (!w->backing) {
+        if (w->control) w->control->Invalidate();
+        return true;
+    }
+    const QRect area = ClientArea(*w);
+    const QRegion region = r ? QRegion(ToQRect(*r).intersected(area)) : QRegion(area);
+    if (region.isEmpty()) return true;
+    w->invalid += region;
+    if (erase) w->erasePending = true;
+    ScheduleRepaint(*w, region);
+    return true;
+}
+
+bool ValidateRect(Hwnd hwnd, const Rect* r) {
+    Window* w = FindWindow(hwnd);
+    if (!w) return false;
+    if (r) w->invalid -= QRegion(ToQRect(*r));
+    else w->invalid = QRegion();
+    if (w->invalid.isEmpty()) w->erasePending = false;
+    ++w->paintGeneration;
+    return true;
+}
+
+bool UpdateWindow(Hwnd hwnd) {
+    Window* w = FindWindow(hwnd);
+    if (!w) return false;
+    if (!w->invalid.isEmpty()) PaintRequested(*w);
+    w = FindWindow(hwnd);
+    if (!w) return true;
+    // Show the result now, not at the next turn of the event loop.
+    if (w->client && w->client->isVisible()) {
+        if (w->client->InPaint()) w->client->update();
+        else w->client->repaint();
+    } else if (w->control) {
+        w->control->Invalidate();
+    }
+    return true;
+}
+
+bool ScrollWindow(Hwnd hwnd, int dx, int dy, const Rect* scroll, const Rect* clip) {
+    Window* w = FindWindow(hwnd);
+    if (!w || !w->backing) return false;
+    const QRect area = ClientArea(*w);
+    const QRect source = scroll ? ToQRect(*scroll).intersected(area) : area;
+    const QRect clipArea = clip ? ToQRect(*clip).intersected(area) : source;
+    if (source.isEmpty() || (dx == 0 && dy == 0)) return true;
+
+    const QImage moved = w->backing->copy(source);
+    {
+        QPainter p(w->backing.get());
+        p.setClipRect(clipArea);
+        p.drawImage(source.topLeft() + QPoint(dx, dy), moved);
+    }
+    // What was waiting to be painted moves with the pixels; the uncovered strip joins it.
+    const QRegion inside = w->invalid.intersected(source);
+    w->invalid = (w->invalid - QRegion(source)) + inside.translated(dx, dy).intersected(clipArea);
+    const QRegion uncovered = QRegion(source.intersected(clipArea)) - QRegion(source.translated(dx, dy));
+    w->invalid += uncovered;
+    if (!uncovered.isEmpty()) w->erasePending = true;
+    ScheduleRepaint(*w, QRegion(clipArea));
+    return true;
+}
+
+Hdc BeginPaint(Hwnd hwnd, PaintStruct& ps) {
+    ps = PaintStruct{};
+    Window* w = FindWindow(hwnd);
+    if (!w || !w->backing) return 0;
+    const QRegion region = w->invalid.intersected(ClientArea(*w));
+    const bool erase = w->erasePending;
+    w->invalid = QRegion();
+    w->erasePending = false;
+    ++w->paintGeneration;
+    // An empty clip means "no clip" to the drawing layer; nothing invalid must mean
+    // nothing drawable, so an empty region becomes one outside the image.
+    const QRegion clip = region.isEmpty() ? QRegion(QRect(-2, -2, 1, 1)) : region;
+    const Hdc dc = detail::CreateImageSurface(w->backing.get(), hwnd, clip);
+    if (!dc) return 0;
+    w->surfaces.push_back(dc);
+    ps.hdc = dc;
+    ps.rcPaint = FromQRect(region.boundingRect());
+    ps.erase = false;
+    if (erase) ps.erase = SendMessage(hwnd, WM_ERASEBKGND, dc, 0) == 0;
+    return dc;
+}
+
+bool EndPaint(Hwnd hwnd, const PaintStruct& ps) {
+    // A surface of a window destroyed meanwhile was closed with the window.
+    Window* w = FindWindow(hwnd);
+    if (!ps.hdc || !w) return false;
+    auto it = std::find(w->surfaces.begin(), w->surfaces.end(), ps.hdc);
+    if (it == w->surfaces.end()) return false;
+    w->surfaces.erase(it);
+    detail::DestroyImageSurface(ps.hdc);
+    return true;
+}
+
+Hdc GetDC(Hwnd hwnd) {
+    if (hwnd == 0) {
+        QImage& screen = ScreenImage();
+        const Hdc dc = detail::CreateImageSurface(&screen, 0, QRegion(screen.rect()));
+        if (dc) g_screenSurfaces.push_back(dc);
+        return dc;
+    }
+    Window* w = FindWindow(hwnd);
+    if (!w) return 0;
+    if (!w->backing) {
+        // A control without an image of its own: its drawing goes nowhere visible.
+        QImage& screen = ScreenImage();
+        const Hdc dc = detail::CreateImageSurface(&screen, 0, QRegion(QRect(0, 0, 1, 1)));
+        if (dc) g_screenSurfaces.push_back(dc);
+        return dc;
+    }
+    const Hdc dc = detail::CreateImageSurface(w->backing.get(), hwnd, QRegion(ClientArea(*w)));
+    if (dc) w->surfaces.push_back(dc);
+    return dc;
+}
+
+int ReleaseDC(Hwnd hwnd, Hdc hdc) {
+    if (!hdc) return 0;
+    auto screenIt = std::find(g_screenSurfaces.begin(), g_screenSurfaces.end(), hdc);
+    if (screenIt != g_screenSurfaces.end()) {
+        g_screenSurfaces.erase(screenIt);
+        detail::DestroyImageSurface(hdc);
+        return 1;
+    }
+    Window* w = FindWindow(hwnd);
+    if (!w) return 0;
+    auto it = std::find(w->surfaces.begin(), w->surfaces.end(), hdc);
+    if (it == w->surfaces.end()) return 0;
+    w->surfaces.erase(it);
+    detail::DestroyImageSurface(hdc);
+    return 1;
+}
+
+}  // namespace platform
+
+namespace platform::detail {
+
+QImage* BackingImage(Hwnd hwnd) {
+    wm::Window* w = wm::FindWindow(hwnd);
+    return w ? w->backing.get() : nullptr;
+}
+
+void BackingChanged(Hwnd hwnd, const QRect& rect) {
+    wm::Window* w = wm::FindWindow(hwnd);
+    if (!w) return;
+    if (w->client) w->client->update(rect);
+    else if (w->frame) w->frame->update(rect);
+}
+
+QWidget* ClientWidget(Hwnd hwnd) {
+    wm::Window* w = wm::FindWindow(hwnd);
+    if (!w) return nullptr;
+    return w->client ? static_cast<QWidget*>(w->client) : w->frame.data();
+}
+
+void BroadcastPaletteChanged(Hwnd realizer) {
+    for (Hwnd h : wm::TopLevelWindows()) SendMessage(h, WM_PALETTECHANGED, realizer, 0);
+}
+
+Hwnd ForegroundWindow() { return GetActiveWindow(); }
+
+}  // namespace platform::detail

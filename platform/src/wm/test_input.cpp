@@ -1,0 +1,152 @@
+// The window manager's test seams (testing_wm.h): Qt input events delivered to the
+// widgets that stand for windows, so tests go through the same handlers as users.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "platform/testing.h"
+#include "platform/testing_wm.h"
+#include "widgets.h"
+#include "wm.h"
+
+namespace platform::wm {
+bool TriggerMenuItem(Hwnd hwnd, std::uint16_t id, bool systemMenu);
+}
+
+namespace platform::testing {
+
+using namespace platform::wm;
+
+namespace {
+
+QWidget* WidgetOf(Hwnd hwnd) {
+    Window* w = FindWindow(hwnd);
+    if (!w) return nullptr;
+    if (w->client) return w->client;
+    return w->frame;
+}
+
+WindowScrollBar* BarOf(Hwnd hwnd, int bar) {
+    Window* w = FindWindow(hwnd);
+    if (!w) return nullptr;
+    if (bar == SB_CTL) return w->bars[0].bar;
+    if (bar != SB_HORZ && bar != SB_VERT) return nullptr;
+    return w->bars[bar].bar;
+}
+
+}  // namespace
+
+void ResetWindowManager() {
+    DestroyAllWindows();
+    ResetQueue();
+    ResetTimers();
+    ResetModalSeam();
+    ReleaseCapture();
+    SetFocus(0);
+    ProcessPendingMessages();
+    ResetQueue();
+}
+
+void PressKey(Hwnd target, WParam virtualKey, bool down, bool alt) {
+    QWidget* widget = WidgetOf(target);
+    if (!widget) return;
+    const int key = QtKeyFromVirtualKey(virtualKey);
+    QString text;
+    if ((virtualKey >= '0' && virtualKey <= '9') || virtualKey == VK_SPACE) text = QChar(virtualKey);
+    else if (virtualKey >= 'A' && virtualKey <= 'Z') text = QChar(virtualKey + ('a' - 'A'));
+    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, key, alt ? Qt::AltModifier : Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &e);
+}
+
+void KeyStroke(Hwnd target, WParam virtualKey) {
+    PressKey(target, virtualKey, true);
+    PressKey(target, virtualKey, false);
+}
+
+void MouseInput(Hwnd target, Message kind, int x, int y) {
+    QWidget* widget = WidgetOf(target);
+    if (!widget) return;
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons held = QApplication::mouseButtons();
+    switch (kind) {
+    case WM_LBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::LeftButton; held = Qt::LeftButton; break;
+    case WM_LBUTTONDBLCLK: type = QEvent::MouseButtonDblClick; button = Qt::LeftButton; held = Qt::LeftButton; break;
+    case WM_LBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::LeftButton; held = Qt::NoButton; break;
+    case WM_RBUTTONDOWN: type = QEvent::MouseButtonPress; button = Qt::RightButton; held = Qt::RightButton; break;
+    case WM_RBUTTONUP: type = QEvent::MouseButtonRelease; button = Qt::RightButton; held = Qt::NoButton; break;
+    default: break;
+    }
+    const QPointF local(x, y);
+    QMouseEvent e(type, local, widget->mapToGlobal(local), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &e);
+}
+
+void Click(Hwnd target, int x, int y) {
+    MouseInput(target, WM_LBUTTONDOWN, x, y);
+    MouseInput(target, WM_LBUTTONUP, x, y);
+}
+
+void ClickControl(Hwnd control) {
+    QWidget* widget = WidgetOf(control);
+    if (!widget) return;
+    Click(control, widget->width() / 2, widget->height() / 2);
+}
+
+bool ChooseMenuItem(Hwnd window, std::uint16_t id, bool systemMenu) { return TriggerMenuItem(window, id, systemMenu); }
+
+void ScrollBarAction(Hwnd window, int bar, WParam request) {
+    WindowScrollBar* sb = BarOf(window, bar);
+    if (!sb) return;
+    QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
+    switch (request) {
+    case SB_LINEUP: action = QAbstractSlider::SliderSingleStepSub; break;
+    case SB_LINEDOWN: action = QAbstractSlider::SliderSingleStepAdd; break;
+    case SB_PAGEUP: action = QAbstractSlider::SliderPageStepSub; break;
+    case SB_PAGEDOWN: action = QAbstractSlider::SliderPageStepAdd; break;
+    case SB_TOP: action = QAbstractSlider::SliderToMinimum; break;
+    case SB_BOTTOM: action = QAbstractSlider::SliderToMaximum; break;
+    default: return;
+    }
+    sb->triggerAction(action);
+    // Letting go of the arrow or the page area ends the scroll.
+    const QPointF outside(-10, -10);
+    QMouseEvent release(QEvent::MouseButtonRelease, outside, sb->mapToGlobal(outside), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(sb, &release);
+}
+
+void DragScrollThumb(Hwnd window, int bar, int pos) {
+    WindowScrollBar* sb = BarOf(window, bar);
+    if (!sb) return;
+    sb->setSliderDown(true);
+    sb->setSliderPosition(pos);
+    sb->setSliderDown(false);
+}
+
+void WindowManagerSetState(Hwnd window, int showCommand) {
+    Window* w = FindWindow(window);
+    if (!w || !w->host) return;
+    Qt::WindowStates state = Qt::WindowNoState;
+    if (showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE) state = Qt::WindowMinimized;
+    if (showCommand == SW_SHOWMAXIMIZED) state = Qt::WindowMaximized;
+    w->host->setWindowState(state);
+}
+
+void WindowManagerMove(Hwnd window, int x, int y, int width, int height) {
+    Window* w = FindWindow(window);
+    if (!w || !w->host) return;
+    // One change as a window manager makes it, reported once.
+    ++w->geometryBusy;
+    const QSize margins = w->host->frameGeometry().size() - w->host->geometry().size();
+    w->host->move(x, y);
+    w->host->resize(width - margins.width(), height - margins.height());
+    --w->geometryBusy;
+    ReportGeometry(window);
+}
+
+void WindowManagerClose(Hwnd window) {
+    Window* w = FindWindow(window);
+    if (w && w->host) w->host->close();
+}
+
+}  // namespace platform::testing

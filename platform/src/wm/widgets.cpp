@@ -1,0 +1,266 @@
+// Qt event handling of the window widgets: paint, mouse, keys, frame changes.
+#include "widgets.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+
+#include "wm.h"
+
+namespace platform::wm {
+
+namespace {
+
+WParam MouseKeys(const QMouseEvent* e) {
+    WParam keys = 0;
+    if (e->buttons() & Qt::LeftButton) keys |= MK_LBUTTON;
+    if (e->buttons() & Qt::RightButton) keys |= MK_RBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    return keys;
+}
+
+ShowState StateOf(Qt::WindowStates s) {
+    if (s & Qt::WindowMinimized) return ShowState::Minimized;
+    if (s & Qt::WindowMaximized) return ShowState::Maximized;
+    return ShowState::Normal;
+}
+
+// Keys that go to a window procedure: WM_KEYDOWN / WM_KEYUP, WM_CHAR for text.
+bool SendKey(Hwnd hwnd, QKeyEvent* e, bool down) {
+    const WParam vk = VirtualKeyFromQt(e->key());
+    if (vk == 0) return false;
+    const std::uint16_t repeat = 1;
+    const LParam flags = down ? MAKELONG(repeat, e->isAutoRepeat() ? 0x4000 : 0) : MAKELONG(repeat, 0xC000);
+    SendMessage(hwnd, down ? WM_KEYDOWN : WM_KEYUP, vk, flags);
+    if (down && IsWindow(hwnd)) {
+        const QString text = e->text();
+        if (text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() < 0x100 && text[0].unicode() != 0x7F)
+            SendMessage(hwnd, WM_CHAR, text[0].unicode(), flags);
+    }
+    return true;
+}
+
+bool IsSystemMenuKey(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Space && (e->modifiers() & Qt::AltModifier);
+}
+
+}  // namespace
+
+// ---- ClientWidget -------------------------------------------------------------
+
+ClientWidget::ClientWidget(Hwnd hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    TagWidget(this, hwnd);
+}
+
+void ClientWidget::paintEvent(QPaintEvent* e) {
+    if (Window* w = FindWindow(hwnd_)) {
+        inPaint_ = true;
+        PaintRequested(*w);
+        inPaint_ = false;
+    }
+    Window* w = FindWindow(hwnd_);
+    if (!w || !w->backing) return;
+    QPainter p(this);
+    p.drawImage(e->rect(), *w->backing, e->rect());
+}
+
+void ClientWidget::resizeEvent(QResizeEvent*) {
+    if (Window* w = FindWindow(hwnd_)) ResizeBacking(*w, size());
+}
+
+void ClientWidget::SendMouse(Message msg, QMouseEvent* e) {
+    const Hwnd target = hwnd_;
+    if (!IsWindow(target)) return;
+    const QPoint p = e->position().toPoint();
+    NoteMouseOver(target);
+    AskCursor(target, msg);
+    SendMessage(target, msg, MouseKeys(e), PointParam(p.x(), p.y()));
+}
+
+void ClientWidget::mousePressEvent(QMouseEvent* e) {
+    Window* w = FindWindow(hwnd_);
+    if (!w || !w->enabled) return;
+    if (e->button() == Qt::LeftButton) {
+        SendMouse(WM_LBUTTONDOWN, e);
+    } else if (e->button() == Qt::RightButton) {
+        SendMouse(WM_RBUTTONDOWN, e);
+        // A right click on the client area of a top-level window opens its system menu.
+        w = FindWindow(hwnd_);
+        if (w && !w->IsChild() && !IsDialog(*w) && w->systemMenu) ShowSystemMenu(*w, e->globalPosition().toPoint());
+    }
+}
+
+void ClientWidget::mouseReleaseEvent(QMouseEvent* e) {
+    Window* w = FindWindow(hwnd_);
+    if (!w || !w->enabled) return;
+    if (e->button() == Qt::LeftButton) SendMouse(WM_LBUTTONUP, e);
+    else if (e->button() == Qt::RightButton) SendMouse(WM_RBUTTONUP, e);
+}
+
+void ClientWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    Window* w = FindWindow(hwnd_);
+    if (!w || !w->enabled || e->button() != Qt::LeftButton) return;
+    // Only classes that ask for double clicks get them; others see a second press.
+    SendMouse((w->classStyle & CS_DBLCLKS) ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, e);
+}
+
+void ClientWidget::mouseMoveEvent(QMouseEvent* e) {
+    Window* w = FindWindow(hwnd_);
+    if (!w || !w->enabled) return;
+    SendMouse(WM_MOUSEMOVE, e);
+}
+
+void ClientWidget::keyPressEvent(QKeyEvent* e) {
+    Window* w = FindWindow(hwnd_);
+    if (!w) return;
+    if (IsSystemMenuKey(e) && !w->IsChild() && w->systemMenu) {
+        ShowSystemMenu(*w, mapToGlobal(QPoint(0, 0)));
+        return;
+    }
+    if (IsDialog(*w)) {
+        if (!DialogKey(hwnd_, e->key())) e->ignore();
+        return;
+    }
+    if (!SendKey(hwnd_, e, true)) e->ignore();
+}
+
+void ClientWidget::keyReleaseEvent(QKeyEvent* e) {
+    Window* w = FindWindow(hwnd_);
+    if (!w || IsDialog(*w)) {
+        e->ignore();
+        return;
+    }
+    if (IsSystemMenuKey(e)) return;
+    if (!SendKey(hwnd_, e, false)) e->ignore();
+}
+
+void ClientWidget::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    FocusChangedTo(hwnd_);
+}
+
+bool ClientWidget::focusNextPrevChild(bool next) {
+    Window* w = FindWindow(hwnd_);
+    // Tab moves between a dialog's controls; elsewhere it is a key like any other.
+    if (w && IsDialog(*w)) return QWidget::focusNextPrevChild(next);
+    return false;
+}
+
+void ClientWidget::enterEvent(QEnterEvent* e) {
+    QWidget::enterEvent(e);
+    NoteMouseOver(hwnd_);
+}
+
+// ---- HostWidget ---------------------------------------------------------------
+
+HostWidget::HostWidget(Hwnd hwnd, QWidget* ownerWidget, Qt::WindowFlags flags)
+    : QWidget(ownerWidget, flags), hwnd_(hwnd) {
+    TagWidget(this, hwnd);
+}
+
+void HostWidget::closeEvent(QCloseEvent* e) {
+    // The program decides: the close box is a system command like any other.
+    e->ignore();
+    Window* w = FindWindow(hwnd_);
+    if (!w || !w->enabled) return;
+    SendMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void HostWidget::moveEvent(QMoveEvent*) { ReportGeometry(hwnd_); }
+
+void HostWidget::resizeEvent(QResizeEvent*) {
+    if (Window* w = FindWindow(hwnd_)) LayoutHost(*w);
+    ReportGeometry(hwnd_);
+}
+
+void HostWidget::showEvent(QShowEvent*) { ReportGeometry(hwnd_); }
+void HostWidget::hideEvent(QHideEvent*) { ReportGeometry(hwnd_); }
+
+void HostWidget::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange) {
+        if (isActiveWindow() && FindWindow(hwnd_)) SetActiveWindowQuiet(hwnd_);
+        return;
+    }
+    if (e->type() != QEvent::WindowStateChange || applyingState) return;
+    Window* w = FindWindow(hwnd_);
+    if (!w) return;
+    const ShowState now = StateOf(windowState());
+    if (now == w->state) return;
+    // The window manager changed the state: tell the program as its system menu would,
+    // so it can mirror it; the default handling then finds the state already applied.
+    const WParam sc = now == ShowState::Minimized ? SC_MINIMIZE : now == ShowState::Maximized ? SC_MAXIMIZE : SC_RESTORE;
+    SendMessage(hwnd_, WM_SYSCOMMAND, sc, 0);
+    if (Window* again = FindWindow(hwnd_)) again->state = StateOf(windowState());
+}
+
+void HostWidget::keyPressEvent(QKeyEvent* e) {
+    Window* w = FindWindow(hwnd_);
+    if (w && IsSystemMenuKey(e) && w->systemMenu) {
+        ShowSystemMenu(*w, mapToGlobal(QPoint(0, 0)));
+        return;
+    }
+    e->ignore();
+}
+
+void HostWidget::keyReleaseEvent(QKeyEvent* e) { e->ignore(); }
+
+// ---- WindowScrollBar ----------------------------------------------------------
+
+WindowScrollBar::WindowScrollBar(Qt::Orientation o, Hwnd target, Hwnd control, QWidget* parent)
+    : QScrollBar(o, parent), target_(target), control_(control) {
+    setTracking(false);
+    setPageStep(1);
+    setSingleStep(1);
+    if (control == 0) setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
+    connect(this, &QAbstractSlider::sliderMoved, this, [this](int pos) { Send(SB_THUMBTRACK, pos); });
+    connect(this, &QAbstractSlider::sliderReleased, this, [this] { OnReleased(); });
+}
+
+void WindowScrollBar::Send(WParam request, int pos) {
+    if (!IsWindow(target_)) return;
+    const Message msg = orientation() == Qt::Horizontal ? WM_HSCROLL : WM_VSCROLL;
+    SendMessage(target_, msg, request, MAKELONG(static_cast<std::uint16_t>(pos), control_));
+}
+
+void WindowScrollBar::OnAction(int action) {
+    WParam request = 0xFFFF;
+    switch (action) {
+    case SliderSingleStepAdd: request = SB_LINEDOWN; break;
+    case SliderSingleStepSub: request = SB_LINEUP; break;
+    case SliderPageStepAdd: request = SB_PAGEDOWN; break;
+    case SliderPageStepSub: request = SB_PAGEUP; break;
+    case SliderToMinimum: request = SB_TOP; break;
+    case SliderToMaximum: request = SB_BOTTOM; break;
+    default: break;   // SliderMove: the drag's end, reported by OnReleased
+    }
+    if (request != 0xFFFF) {
+        stepping_ = true;
+        Send(request, programPos);
+    }
+    // The thumb stays where the program put it.
+    setSliderPosition(programPos);
+}
+
+void WindowScrollBar::OnReleased() {
+    Send(SB_THUMBPOSITION, sliderPosition());
+    Send(SB_ENDSCROLL, programPos);
+    setValue(programPos);
+}
+
+void WindowScrollBar::mouseReleaseEvent(QMouseEvent* e) {
+    QScrollBar::mouseReleaseEvent(e);
+    if (stepping_) {
+        stepping_ = false;
+        Send(SB_ENDSCROLL, programPos);
+    }
+}
+
+}  // namespace platform::wm

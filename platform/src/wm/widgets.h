@@ -1,0 +1,88 @@
+// The Qt widgets that stand for windows: the host (frame) of a top-level window,
+// the client area with its backing image, and a window's own scroll bars.
+#pragma once
+
+#include <QScrollBar>
+#include <QWidget>
+
+#include "platform/types.h"
+
+namespace platform::wm {
+
+// The client area of a window: shows the backing image, turns Qt's mouse and key
+// events into window messages, and asks for WM_PAINT when anything is invalid.
+class ClientWidget : public QWidget {
+public:
+    ClientWidget(Hwnd hwnd, QWidget* parent);
+    Hwnd hwnd() const { return hwnd_; }
+    void Detach() { hwnd_ = 0; }
+    bool InPaint() const { return inPaint_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
+    void enterEvent(QEnterEvent* e) override;
+
+private:
+    void SendMouse(Message msg, QMouseEvent* e);
+    Hwnd hwnd_;
+    bool inPaint_ = false;
+};
+
+// The frame of a top-level window: holds the menu bar, the client widget and the
+// window's scroll bars, and reports moves, resizes and state changes.
+class HostWidget : public QWidget {
+public:
+    HostWidget(Hwnd hwnd, QWidget* ownerWidget, Qt::WindowFlags flags);
+    Hwnd hwnd() const { return hwnd_; }
+    void Detach() { hwnd_ = 0; }
+    // Set while the platform itself changes the window state (no WM_SYSCOMMAND then).
+    int applyingState = 0;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+
+private:
+    Hwnd hwnd_;
+};
+
+// SB_HORZ / SB_VERT bar of a window, or a scroll-bar control (SB_CTL). It never
+// moves its thumb by itself: user actions become WM_HSCROLL / WM_VSCROLL and the
+// program places the thumb with SetScrollPos.
+class WindowScrollBar : public QScrollBar {
+public:
+    // target: the window that gets the scroll messages; control: the control's own
+    // handle for SB_CTL (0 for a window's own bar).
+    WindowScrollBar(Qt::Orientation o, Hwnd target, Hwnd control, QWidget* parent);
+    void Detach() { target_ = 0; }
+    // The position the program set (the thumb shows it).
+    int programPos = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    void OnAction(int action);
+    void OnReleased();
+    void Send(WParam request, int pos);
+    Hwnd target_;
+    Hwnd control_;
+    bool stepping_ = false;
+};
+
+}  // namespace platform::wm

@@ -1,0 +1,259 @@
+// The window manager's own records: window classes, windows and the state shared
+// by the files of the window manager (focus, capture, the posted-message queue).
+// Internal to platform/src/wm.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dialog.h"
+#include "platform/window.h"
+#include "handle_table.h"
+
+class QMenuBar;
+
+namespace platform::wm {
+
+class ClientWidget;
+class HostWidget;
+class WindowScrollBar;
+
+struct WindowClassRecord {
+    WndClass wc;
+    bool builtIn = false;   // the standard control classes ("button", "listbox", ...)
+};
+
+enum class ShowState { Normal, Minimized, Maximized };
+
+struct ScrollBarState {
+    int minPos = 0;
+    int maxPos = 0;
+    int pos = 0;
+    bool shown = false;
+    WindowScrollBar* bar = nullptr;   // owned by the host widget
+};
+
+// Colours a dialog's procedure chose for a control (WM_CTLCOLOR).
+struct ControlColors {
+    bool hasBackground = false;
+    QColor background;
+    bool hasText = false;
+    QColor text;
+};
+
+// A standard control (button, static, edit, list box, combo box, scroll bar):
+// its Qt widget and its answers to the control messages.
+class Control {
+public:
+    virtual ~Control() = default;
+    virtual QWidget* Widget() = 0;
+    // Handles a control message; false lets the default handling have it.
+    virtual bool Handle(Message msg, WParam wParam, LParam lParam, LResult& result) {
+        (void)msg; (void)wParam; (void)lParam; (void)result;
+        return false;
+    }
+    // The window text changed (SetWindowText).
+    virtual void TextChanged(const std::string& text) { (void)text; }
+    virtual void ApplyColors(const ControlColors& colors) { (void)colors; }
+    // The colour type this control asks its dialog for.
+    virtual std::uint16_t ColorType() const { return CTLCOLOR_BTN; }
+    virtual bool IsPushButton() const { return false; }
+    virtual bool IsStatic() const { return false; }
+    // Group boxes have no widget of their own: they are drawn into the parent's image.
+    virtual bool PaintsIntoParent() const { return false; }
+    virtual void PaintIntoParent(QImage& image) { (void)image; }
+    // The control got its place and size (some adjust them, like a combo box's height).
+    virtual void Placed() {}
+    // InvalidateRect on the control: controls that draw themselves repaint.
+    virtual void Invalidate() { if (QWidget* w = Widget()) w->update(); }
+};
+
+struct DialogState;
+
+struct Window {
+    Window();
+    ~Window();   // out of line: DialogState is complete only in dialogs.cpp
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    Hwnd hwnd = 0;
+    std::string className;
+    WndProc proc = nullptr;
+    std::uint16_t classStyle = 0;
+    Hbrush background = 0;
+    Hcursor classCursor = 0;
+    Hicon classIcon = 0;
+    std::uint32_t style = 0;
+    Hwnd parent = 0;   // child windows: the parent
+    Hwnd owner = 0;    // top-level windows: the owner
+    std::uint16_t id = 0;
+    std::string text;
+    std::vector<std::uint8_t> words;
+    std::vector<Hwnd> children;   // in creation order
+
+    // Qt side. frame is the top-level host widget, or the child's own widget.
+    QPointer<QWidget> frame;
+    QPointer<HostWidget> host;       // top-level windows only
+    QPointer<ClientWidget> client;   // windows with a client area of their own
+    std::unique_ptr<QImage> backing; // what the client area shows
+    QMenuBar* menuBar = nullptr;     // owned by host
+
+    QRegion invalid;
+    bool erasePending = false;
+    unsigned paintGeneration = 0;    // counts BeginPaint / ValidateRect calls
+    std::vector<Hdc> surfaces;       // open surfaces drawing into backing
+
+    ScrollBarState bars[2];
+    Hmenu menu = 0;
+    Hmenu systemMenu = 0;
+    ShowState state = ShowState::Normal;
+    bool enabled = true;
+
+    // Geometry last reported with WM_WINDOWPOSCHANGED (outer rectangle, screen).
+    Rect reported;
+    bool reportedVisible = false;
+    bool reportedOnce = false;
+    QSize clientSize;                // client size last announced (WM_SIZE)
+    Rect requestedOuter;             // last outer rectangle the program asked for
+    QSize frameMargins;              // outer minus inner size, as last seen
+    int geometryBusy = 0;            // a move and resize under way: report once at the end
+
+    bool destroying = false;
+    std::unique_ptr<Control> control;
+    std::unique_ptr<DialogState> dialog;
+
+    bool IsChild() const { return (style & WS_CHILD) != 0; }
+};
+
+// ---- tables ----
+Window* FindWindow(Hwnd hwnd);
+WindowClassRecord* FindClass(const std::string& name);
+// Every live window, in handle order (a copy: safe against destruction meanwhile).
+std::vector<Hwnd> AllWindows();
+// Top-level windows (no WS_CHILD), in handle order.
+std::vector<Hwnd> TopLevelWindows();
+
+// ---- platform lifetime ----
+bool PlatformReady();
+void RegisterBuiltInClasses();
+void ResetClasses();
+void DestroyAllWindows();
+
+// ---- messages and loops (messages.cpp) ----
+// Takes the next posted message off the queue (clearing a timer's pending mark).
+bool TakeMessage(Msg& msg);
+bool QueueEmpty();
+bool QuitPosted();
+void DropMessagesFor(Hwnd hwnd);
+void DropTimerMessage(Hwnd hwnd, std::uint16_t id);
+void ResetQueue();
+int ModalDepth();
+// Runs Qt's event processing once; wait: block until an event arrives.
+void PumpQt(bool wait);
+// Deletes widgets of destroyed windows once no Qt handler can still be using them.
+void RetireWidget(QWidget* widget);
+void FlushRetiredWidgets();
+void DeleteRetiredWidgetsNow();   // shutdown only
+// A modal loop nested in the current one: dispatches posted messages and Qt events
+// until done() holds or a quit message is posted. onIdle runs whenever nothing is
+// left to do; it returns false when it had nothing to do either (the loop then
+// waits for Qt events).
+void RunModalLoop(const std::function<bool()>& done, const std::function<bool()>& onIdle);
+// Idle work that runs in every loop (actions queued for modeless dialogs).
+void RunIdleHooks();
+
+// ---- clock and timers (clock.cpp) ----
+void KillTimersOf(Hwnd hwnd);
+void TimerMessageTaken(Hwnd hwnd, std::uint16_t id);
+void ResetTimers();
+bool UsingTestClock();
+// Due time of the earliest timer (false when there is none).
+bool NextTimerDue(std::uint32_t& due);
+
+// ---- painting (painting.cpp) ----
+void ResizeBacking(Window& w, QSize size);
+void CloseSurfacesOf(Window& w);
+// The client widget is being painted: WM_PAINT first when anything is invalid.
+void PaintRequested(Window& w);
+Hdc ScratchSurface();   // a surface for WM_CTLCOLOR questions (on a private image)
+
+// ---- geometry (geometry.cpp) ----
+// Sends WM_WINDOWPOSCHANGED when the outer rectangle or the visibility changed
+// since the last report; sends WM_SIZE alone when only the client size changed.
+void ReportGeometry(Hwnd hwnd);
+QRect OuterRect(const Window& w);
+void ApplyShowState(Window& w, ShowState state);
+void LayoutHost(Window& w);
+
+// ---- input, focus and cursors (input.cpp) ----
+WParam VirtualKeyFromQt(int qtKey);
+int QtKeyFromVirtualKey(WParam vk);
+void FocusChangedTo(Hwnd hwnd);
+void ForgetWindowInput(Hwnd hwnd);
+void ResetInput();
+void NoteMouseOver(Hwnd hwnd);
+void ApplyCursorTo(QWidget* widget);
+// Sends WM_SETCURSOR and lets its default handling set the class cursor.
+void AskCursor(Hwnd hwnd, Message mouseMessage);
+Hwnd FocusWindow();
+void SetActiveWindowQuiet(Hwnd hwnd);
+
+// ---- menus (menus.cpp) ----
+void RebuildMenuBar(Window& w);
+void ShowSystemMenu(Window& w, QPoint globalPos);
+void ResetMenus();
+Hmenu CreateSystemMenu(Hwnd owner);
+void MenusWindowDestroyed(Hwnd hwnd);
+
+// ---- scroll bars (scrollbars.cpp) ----
+void CreateWindowScrollBars(Window& w);
+
+// ---- dialogs (dialogs.cpp) ----
+bool IsDialog(const Window& w);
+// Dialog-manager keys (Enter, Escape) on a dialog; true when used.
+bool DialogKey(Hwnd dialog, int qtKey);
+void ResetDialogs();
+// Control-colour request of a control to its parent dialog, applied to the widget.
+void AskControlColors(Hwnd control);
+void DrawGroupBoxes(Window& dialog);
+LResult DialogWindowProc(Hwnd hwnd, Message msg, WParam wParam, LParam lParam);
+
+// ---- controls (controls_*.cpp) ----
+std::unique_ptr<Control> MakeControl(const std::string& className, Window& w, QWidget* parentWidget);
+LResult ControlWindowProc(Hwnd hwnd, Message msg, WParam wParam, LParam lParam);
+// Sends WM_COMMAND(id, MAKELONG(control, code)) to the control's parent.
+void NotifyParent(Hwnd control, std::uint16_t code);
+
+// ---- modal seam (modal_seam.cpp) ----
+bool ModalSeamOn();
+struct ShownDialogInfo;
+void ResetModalSeam();
+
+// Window handle stored on every widget that stands for a window.
+Hwnd HwndOfWidget(const QObject* widget);
+void TagWidget(QWidget* widget, Hwnd hwnd);
+
+// Text with "&" mnemonics as Qt shows it in a label (no mnemonic: "&&" -> "&", "&x" -> "x").
+QString LabelText(const std::string& text);
+
+inline QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+inline Rect FromQRect(const QRect& r) {
+    return Rect{static_cast<std::int16_t>(r.left()), static_cast<std::int16_t>(r.top()),
+                static_cast<std::int16_t>(r.left() + r.width()), static_cast<std::int16_t>(r.top() + r.height())};
+}
+inline LParam PointParam(int x, int y) {
+    return MAKELONG(static_cast<std::uint16_t>(static_cast<std::int16_t>(x)),
+                    static_cast<std::uint16_t>(static_cast<std::int16_t>(y)));
+}
+
+}  // namespace platform::wm

@@ -1,0 +1,129 @@
+// The painting model: invalidation schedules WM_PAINT, whose default handling
+// erases with the class brush; scrolling and resizing of the client area.
+#include <gtest/gtest.h>
+
+#include "platform/testing.h"
+#include "recorder.h"
+#include "support/platform_env.h"
+
+namespace {
+
+using namespace platform;
+namespace pt = platform::testing;
+using wmtest::kBlack;
+using wmtest::kGrey;
+using wmtest::PixelOf;
+using wmtest::Rec;
+
+class Painting : public krvn_test::PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        Rec().Clear();
+        window = wmtest::MakeWindow(WS_POPUP | WS_VISIBLE, 10, 10, 200, 100);
+        ASSERT_NE(window, 0);
+        pt::ProcessPendingMessages();
+        Rec().log.clear();
+    }
+    Hwnd window = 0;
+};
+
+TEST_F(Painting, ShowingPaintsTheClassBackground) {
+    Rect rc;
+    GetClientRect(window, rc);
+    EXPECT_EQ(rc, (Rect{0, 0, 200, 100}));
+    EXPECT_EQ(PixelOf(window, 0, 0), kGrey);
+    EXPECT_EQ(PixelOf(window, 199, 99), kGrey);
+}
+
+TEST_F(Painting, InvalidateOnlySchedulesAndTheLoopErasesJustThatPart) {
+    wmtest::FillBlack(window, Rect{0, 0, 200, 100});
+    const Rect part{10, 10, 30, 30};
+    InvalidateRect(window, &part, true);
+    EXPECT_EQ(Rec().Count(WM_PAINT), 0);
+    EXPECT_EQ(PixelOf(window, 15, 15), kBlack);
+    pt::ProcessPendingMessages();
+    EXPECT_EQ(Rec().Sequence({WM_PAINT, WM_ERASEBKGND}), (std::vector<Message>{WM_PAINT, WM_ERASEBKGND}));
+    EXPECT_EQ(PixelOf(window, 15, 15), kGrey);
+    EXPECT_EQ(PixelOf(window, 35, 35), kBlack) << "outside the invalid part nothing is drawn";
+    pt::ProcessPendingMessages();
+    EXPECT_EQ(Rec().Count(WM_PAINT), 1) << "the paint validated the region";
+}
+
+TEST_F(Painting, InvalidateWithoutEraseSendsNoEraseBackground) {
+    InvalidateRect(window, nullptr, false);
+    UpdateWindow(window);
+    EXPECT_EQ(Rec().Count(WM_PAINT), 1) << "UpdateWindow paints at once";
+    EXPECT_EQ(Rec().Count(WM_ERASEBKGND), 0);
+}
+
+TEST_F(Painting, UpdateWindowWithNothingInvalidSendsNothing) {
+    UpdateWindow(window);
+    EXPECT_EQ(Rec().Count(WM_PAINT), 0);
+}
+
+TEST_F(Painting, PaintHandlerSeesTheInvalidRectAndEraseOutcome) {
+    PaintStruct seen;
+    Rec().handler = [&](Hwnd h, Message m, WParam, LParam) -> std::optional<LResult> {
+        if (m != WM_PAINT) return std::nullopt;
+        BeginPaint(h, seen);
+        EndPaint(h, seen);
+        return 0;
+    };
+    const Rect part{20, 5, 60, 25};
+    InvalidateRect(window, &part, true);
+    UpdateWindow(window);
+    EXPECT_EQ(seen.rcPaint, part);
+    EXPECT_FALSE(seen.erase) << "the class brush erased it";
+    EXPECT_EQ(PixelOf(window, 30, 10), kGrey);
+}
+
+TEST_F(Painting, DrawingOutsidePaintStaysUntilInvalidated) {
+    wmtest::FillBlack(window, Rect{0, 0, 5, 5});
+    pt::ProcessPendingMessages();
+    EXPECT_EQ(PixelOf(window, 2, 2), kBlack) << "a GetDC drawing is not an invalidation";
+    EXPECT_EQ(Rec().Count(WM_PAINT), 0);
+}
+
+TEST_F(Painting, ScrollWindowMovesPixelsAndRepaintsTheUncoveredStrip) {
+    wmtest::FillBlack(window, Rect{0, 0, 100, 100});
+    ScrollWindow(window, 10, 0, nullptr, nullptr);
+    EXPECT_EQ(PixelOf(window, 105, 50), kBlack) << "pixels moved right";
+    EXPECT_EQ(PixelOf(window, 115, 50), kGrey);
+    pt::ProcessPendingMessages();
+    EXPECT_EQ(Rec().Count(WM_ERASEBKGND), 1);
+    EXPECT_EQ(PixelOf(window, 5, 50), kGrey) << "the uncovered strip was erased";
+    EXPECT_EQ(PixelOf(window, 15, 50), kBlack) << "moved pixels are not repainted";
+
+    ScrollWindow(window, 0, -20, nullptr, nullptr);
+    EXPECT_EQ(PixelOf(window, 50, 79), kBlack);
+    pt::ProcessPendingMessages();
+    EXPECT_EQ(PixelOf(window, 50, 85), kGrey) << "the bottom strip was uncovered";
+}
+
+TEST_F(Painting, ResizeKeepsOldPixelsUntilTheRepaintOfTheWholeClient) {
+    wmtest::FillBlack(window, Rect{0, 0, 200, 100});
+    SetWindowPos(window, 0, 0, 0, 300, 150, SWP_NOMOVE | SWP_NOZORDER);
+    Rect rc;
+    GetClientRect(window, rc);
+    EXPECT_EQ(rc, (Rect{0, 0, 300, 150}));
+    EXPECT_EQ(PixelOf(window, 50, 50), kBlack) << "the old pixels are kept";
+    pt::ProcessPendingMessages();
+    EXPECT_EQ(PixelOf(window, 50, 50), kGrey) << "and the whole client area repainted";
+    EXPECT_EQ(PixelOf(window, 290, 140), kGrey);
+}
+
+TEST_F(Painting, EraseInTheProcedureReplacesTheDefault) {
+    Rec().handler = [](Hwnd h, Message m, WParam wp, LParam) -> std::optional<LResult> {
+        if (m != WM_ERASEBKGND) return std::nullopt;
+        Rect rc;
+        GetClientRect(h, rc);
+        FillRect(static_cast<Hdc>(wp), rc, GetStockObject(BLACK_BRUSH));
+        return 1;
+    };
+    InvalidateRect(window, nullptr, true);
+    UpdateWindow(window);
+    EXPECT_EQ(PixelOf(window, 100, 50), kBlack);
+}
+
+}  // namespace
