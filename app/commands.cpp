@@ -11,6 +11,7 @@
 #include "presentation/commands.h"
 #include "protocol/peer_packets.h"
 #include "protocol/receive.h"
+#include "toolbox/about.h"
 
 namespace app {
 namespace {
@@ -109,6 +110,9 @@ platform::LResult OnCommand(platform::Hwnd window, platform::WParam id, platform
     case 23:
         PortSetup(window);
         break;
+    case 24:
+        toolbox::RunAboutBox(window);
+        break;
     case 78:
         ApplyPeerScroll(window, platform::SB_HORZ, lParam);
         break;
@@ -137,7 +141,7 @@ platform::LResult OnCommand(platform::Hwnd window, platform::WParam id, platform
         protocol::DispatchPeerPacket(window);
         break;
     default:
-        // 24, 26, 28, 30, 32, 44, 104, 108, 109 and every id outside the table.
+        // 26, 28, 30, 32, 44, 104, 108, 109 and every id outside the table.
         break;
     }
     return Finish(window, id, lParam);

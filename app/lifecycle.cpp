@@ -19,6 +19,7 @@
 #include "presentation/presentation_file.h"
 #include "protocol/receive.h"
 #include "resources/resources.h"
+#include "toolbox/title.h"
 
 namespace app {
 namespace {
@@ -69,6 +70,9 @@ platform::LResult OnCreate(platform::Hwnd window, platform::WParam wParam, platf
     const platform::Hmenu systemMenu = platform::GetSystemMenu(window, false);
     platform::AppendMenu(systemMenu, platform::MF_SEPARATOR, 0, "");
     platform::AppendMenu(systemMenu, platform::MF_STRING, kDefaultToolboxCommand, "Default ToolBox");
+
+    // Shows the title picture (it may become the current palette) and is gone again.
+    toolbox::ShowTitleWindow(s.instance);
 
     ReadToolboxAndToolSettings(s.settingsPath, s);
 

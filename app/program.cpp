@@ -7,7 +7,9 @@
 #include "platform/gdi.h"
 #include "platform/resources.h"
 #include "platform/window.h"
+#include "presentation/slide_selection.h"
 #include "resources/resources.h"
+#include "toolbox/title.h"
 
 namespace app {
 namespace {
@@ -34,8 +36,13 @@ bool RegisterNamedClass(platform::Hinstance instance, int nameString, platform::
 
 bool RegisterWindowClasses(platform::Hinstance instance) {
     // The main window's cursor is set by the program itself (the tools), so its class has none.
-    return RegisterNamedClass(instance, resources::kMainClassName, MAINWNDPROC, 2,
-                              platform::LoadIcon(instance, resources::kProgramIcon), 0, platform::LTGRAY_BRUSH);
+    if (!RegisterNamedClass(instance, resources::kMainClassName, MAINWNDPROC, 2,
+                            platform::LoadIcon(instance, resources::kProgramIcon), 0, platform::LTGRAY_BRUSH))
+        return false;
+    if (!toolbox::RegisterTitleClass(instance)) return false;
+    // No window of this class is made: its procedure serves the slide selection dialog.
+    return RegisterNamedClass(instance, resources::kImageClassName, presentation::SELWNDPROC, 0, 0,
+                              platform::LoadCursor(0, platform::IDC_ARROW), platform::LTGRAY_BRUSH);
 }
 
 platform::Hwnd CreateMainWindow(platform::Hinstance instance, int showCommand) {
