@@ -25,7 +25,7 @@ namespace apptest {
 
 namespace fs = std::filesystem;
 
-inline constexpr const char* kLine = "memory:app-line";
+inline constexpr const char* kLine = "app-line";   // the device "memory:app-line"
 
 class AppEnv : public ::testing::Test {
 protected:
@@ -52,7 +52,7 @@ protected:
         platform::testing::ResetMemoryPorts();
         app::ResetState();
         // The link runs over a cable on an in-memory line, so no real port is touched.
-        WriteFile("MODEMS.INI", std::string("[Devices]\nCOM1=") + kLine + "\n");
+        WriteFile("MODEMS.INI", std::string("[Devices]\nCOM1=memory:") + kLine + "\n");
     }
 
     void TearDown() override {
