@@ -230,6 +230,7 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton || !pressed_) return;
+        inside_ = rect().contains(e->position().toPoint());
         const bool clicked = inside_ && !afterDoubleClick_;
         pressed_ = false;
         afterDoubleClick_ = false;

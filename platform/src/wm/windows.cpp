@@ -37,6 +37,19 @@ Qt::WindowFlags FlagsForStyle(std::uint32_t style, bool dialog) {
     return flags | Qt::CustomizeWindowHint;
 }
 
+// Disabling a top-level window must not disable the windows it owns, which Qt
+// keeps as children of its host: only the host's own parts are disabled.
+void SetWidgetEnabled(Window& w, bool enable) {
+    if (!w.host) {
+        if (w.frame) w.frame->setEnabled(enable);
+        return;
+    }
+    for (QObject* o : w.host->children()) {
+        auto* part = qobject_cast<QWidget*>(o);
+        if (part && !part->isWindow()) part->setEnabled(enable);
+    }
+}
+
 QWidget* OwnerHostWidget(Hwnd owner) {
     Window* o = FindWindow(owner);
     while (o && o->IsChild()) o = FindWindow(o->parent);
@@ -146,8 +159,8 @@ Hwnd CreateWindowRecord(const WindowClassRecord& cls, const std::string& title, 
         w->client = client;
         host->setFocusProxy(client);
         host->setWindowTitle(ToQt(title));
-        host->setEnabled(w->enabled);
         CreateWindowScrollBars(*w);
+        SetWidgetEnabled(*w, w->enabled);
         if (style & WS_SYSMENU) w->systemMenu = CreateSystemMenu(h);
         w->requestedOuter = Rect{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                                  static_cast<std::int16_t>(x + width), static_cast<std::int16_t>(y + height)};
@@ -289,7 +302,7 @@ bool EnableWindow(Hwnd hwnd, bool enable) {
     const bool wasDisabled = !w->enabled;
     if (w->enabled == enable) return wasDisabled;
     w->enabled = enable;
-    if (w->frame) w->frame->setEnabled(enable);
+    SetWidgetEnabled(*w, enable);
     if (!enable) ForgetWindowInput(hwnd);
     SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
     return wasDisabled;
