@@ -1,15 +1,21 @@
-// The running program for the presentation tests: the main window made as at
-// start (apptest::AppEnv), the picture component beside the tests, and helpers
-// to write presentations, load files through the file dialog and read what the
-// window shows.
+// The running program for the presentation tests: the platform headless with the
+// test clock and queued modal answers, a scratch current directory and a PATH of
+// its own, the program's resources, the main window made as at start, the picture
+// component beside the tests, and helpers to write presentations, load files
+// through the file dialog and read what the window shows.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/app_env.h"
+#include "app/main_window.h"
 #include "app/state.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
@@ -18,20 +24,80 @@
 #include "platform/window.h"
 #include "protocol/peer_packets.h"
 #include "prs_fixture.h"
+#include "resources/resources.h"
+#include "support/platform_env.h"
 
 namespace prestest {
 
+namespace fs = std::filesystem;
 using prs_fixture::Bytes;
 
-class PresentationEnv : public apptest::AppEnv {
+inline constexpr const char* kLine = "presentation-line";   // the device "memory:presentation-line"
+
+class PresentationEnv : public krvn_test::PlatformTest {
 protected:
     void SetUp() override {
-        AppEnv::SetUp();
+        PlatformTest::SetUp();
+        static const bool registered = (resources::RegisterAll(), true);
+        (void)registered;
+        previousDirectory_ = fs::current_path();
+        const char* path = std::getenv("PATH");
+        previousPath_ = path ? path : "";
+        scratch_ = fs::temp_directory_path() / ("krvn-pres-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(scratch_);
+        fs::create_directories(scratch_ / "empty-path-dir");
+        fs::current_path(scratch_);
+        ::setenv("PATH", (scratch_ / "empty-path-dir").c_str(), 1);
+        platform::testing::ResetMemoryPorts();
+        app::ResetState();
+        // The link runs over a cable on an in-memory line, so no real port is touched.
+        std::ofstream(scratch_ / "MODEMS.INI") << "[Devices]\nCOM1=memory:" << kLine << "\n";
         platform::SetComponentDirectory(KRVN_BINARY_DIR "/bin");
     }
     void TearDown() override {
+        if (window_ && platform::IsWindow(window_)) platform::DestroyWindow(window_);
+        app::ResetState();
         platform::SetComponentDirectory("");
-        AppEnv::TearDown();
+        platform::testing::ResetMemoryPorts();
+        fs::current_path(previousDirectory_);
+        ::setenv("PATH", previousPath_.c_str(), 1);
+        fs::remove_all(scratch_);
+        PlatformTest::TearDown();
+    }
+
+    // The main window, made as at start.
+    platform::Hwnd Start() {
+        static const bool classes = app::RegisterWindowClasses(1);
+        EXPECT_TRUE(classes);
+        window_ = app::CreateMainWindow(1, platform::SW_SHOWNORMAL);
+        platform::testing::ProcessPendingMessages();
+        return window_;
+    }
+    platform::LResult Command(platform::WParam id, platform::LParam lParam = 0) {
+        return platform::SendMessage(window_, platform::WM_COMMAND, id, lParam);
+    }
+    // Bytes the program put on the line since the last call.
+    std::vector<std::uint8_t> LineBytes() { return platform::testing::MemoryPortTake(kLine); }
+    // Marks the link as up, as a successful dial or answer would.
+    void Connect() {
+        app::State().linkConfig.connected = 1;
+        LineBytes();
+    }
+    const std::vector<platform::testing::ShownMessageBox>& Boxes() const {
+        return platform::testing::ShownMessageBoxes();
+    }
+    // A payload block of 16-bit values, as the receive path hands them to a command.
+    static platform::Hglobal Payload(const std::vector<std::int16_t>& values) {
+        const platform::Hglobal block = platform::GlobalAlloc(platform::GHND, values.size() * 2);
+        platform::GlobalLockGuard lock(block);
+        std::copy(values.begin(), values.end(), lock.get<std::int16_t>());
+        return block;
+    }
+    platform::Rect WindowRect() const {
+        platform::Rect r;
+        platform::GetWindowRect(window_, r);
+        return r;
     }
 
     std::string WritePrs(const std::string& name, const std::vector<prs_fixture::Record>& records) {
@@ -111,8 +177,13 @@ protected:
     platform::Hglobal ViewBlock() const { return platform::GetWindowWord(window_, 0); }
     std::string Title() const { return platform::GetWindowText(window_); }
 
+    fs::path scratch_;
+    platform::Hwnd window_ = 0;
+
 private:
     std::size_t seenBoxes_ = 0;
+    fs::path previousDirectory_;
+    std::string previousPath_;
 };
 
 // A 16-colour slide: every colour fits the emulated palette, so the window shows it exactly.

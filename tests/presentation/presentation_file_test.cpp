@@ -13,7 +13,7 @@
 #include "platform/testing.h"
 #include "presentation/presentation_file.h"
 #include "prs_fixture.h"
-#include "app/app_env.h"
+#include "presentation_env.h"
 
 namespace {
 
@@ -35,16 +35,16 @@ Bytes SlideDib(std::uint16_t index) {
     return Bytes(p, p + platform::GlobalSize(entry.dib));
 }
 
-class PresentationFileTest : public apptest::AppEnv {
+class PresentationFileTest : public prestest::PresentationEnv {
 protected:
     void SetUp() override {
-        AppEnv::SetUp();
+        PresentationEnv::SetUp();
         blocksBefore_ = platform::GlobalBlockCount();
     }
     void TearDown() override {
         presentation::ClosePresentation();
         EXPECT_EQ(platform::GlobalBlockCount(), blocksBefore_) << "blocks leaked";
-        AppEnv::TearDown();
+        PresentationEnv::TearDown();
     }
     std::string Write(const std::string& name, const Bytes& bytes) {
         prs_fixture::WriteFile(scratch_ / name, bytes);
