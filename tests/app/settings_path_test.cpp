@@ -1,6 +1,8 @@
 // The settings-file search: current directory first, then PATH, joined with "/".
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 #include <string>
 
@@ -15,6 +17,10 @@ struct SearchCase {
     std::set<std::string> existing;
     std::optional<std::string> expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.what; }
+
 
 class SettingsSearch : public ::testing::TestWithParam<SearchCase> {};
 

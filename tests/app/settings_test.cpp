@@ -1,6 +1,8 @@
 // KRVN.INI: reading at start, the user toolbox list, colours, and writing at close.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,6 +45,10 @@ struct PlacementCase {
     std::optional<std::string> text;   // nothing: no settings file was found
     app::MainPlacement expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.what; }
+
 
 class MainPlacementRead : public SettingsFile, public ::testing::WithParamInterface<PlacementCase> {};
 

@@ -1,5 +1,7 @@
 // Starting and closing WINKRVN: where the main window opens, what it has, and the
 // KRVN.INI it leaves behind.
+#include <ostream>
+
 #include "app_env.h"
 
 namespace apptest {
@@ -74,6 +76,10 @@ struct StartCase {
     std::uint16_t displayState;
     bool iconic, zoomed;
 };
+
+// Names the case in test listings.
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.what; }
+
 
 class StartFromSettings : public AppEnv, public ::testing::WithParamInterface<StartCase> {};
 
