@@ -130,8 +130,9 @@ void ReceivePeerBytes(platform::Hwnd mainWindow, std::uint16_t count, const std:
     auto dispatch = [mainWindow] {
         platform::SendMessage(mainWindow, platform::WM_COMMAND, kDispatchCommand, 0);
     };
+    // Each round moves at least one byte from the backlog: after a scan that ran to
+    // its end only a packet's beginning is left, so the ring has room.
     for (;;) {
-        const std::size_t before = r.backlog.size();
         MoveBacklogIntoRing();
         const ScanEnd end = ScanRing(r.ring, dispatch);
         if (end == ScanEnd::AfterHangUp || end == ScanEnd::Stuck) {
@@ -139,7 +140,7 @@ void ReceivePeerBytes(platform::Hwnd mainWindow, std::uint16_t count, const std:
             MoveBacklogIntoRing();
             return;
         }
-        if (r.backlog.empty() || r.backlog.size() == before) return;
+        if (r.backlog.empty() || r.ring.room() == 0) return;
     }
 }
 

@@ -78,39 +78,46 @@ namespace platform::testing {
 
 using detail::Lines;
 
+namespace {
+// Tests may name a line by its own name or by its device ("memory:NAME").
+std::string LineName(const std::string& name) {
+    return name.rfind("memory:", 0) == 0 ? name.substr(7) : name;
+}
+}  // namespace
+
 void MemoryPortFeed(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    auto& in = Lines()[name].toProgram;
+    auto& in = Lines()[LineName(name)].toProgram;
     in.insert(in.end(), bytes.begin(), bytes.end());
-    if (auto* device = detail::OpenOn(name); device && device->events().bytesArrived)
+    if (auto* device = detail::OpenOn(LineName(name)); device && device->events().bytesArrived)
         device->events().bytesArrived();
 }
 
 std::vector<std::uint8_t> MemoryPortTake(const std::string& name) {
     std::vector<std::uint8_t> out;
-    out.swap(Lines()[name].fromProgram);
+    out.swap(Lines()[LineName(name)].fromProgram);
     return out;
 }
 
 void MemoryPortRaiseEvent(const std::string& name, std::uint16_t eventBits) {
-    if (auto* device = detail::OpenOn(name); device && device->events().eventsRaised)
+    if (auto* device = detail::OpenOn(LineName(name)); device && device->events().eventsRaised)
         device->events().eventsRaised(eventBits);
 }
 
 void MemoryPortSetError(const std::string& name, std::uint16_t errorBits) {
-    if (auto* device = detail::OpenOn(name); device && device->events().lineError)
+    if (auto* device = detail::OpenOn(LineName(name)); device && device->events().lineError)
         device->events().lineError(errorBits);
 }
 
-void MemoryPortSetOpenable(const std::string& name, bool openable) { Lines()[name].openable = openable; }
+void MemoryPortSetOpenable(const std::string& name, bool openable) { Lines()[LineName(name)].openable = openable; }
 
 void MemoryPortQuiet(const std::string& name) {
-    if (auto* device = detail::OpenOn(name); device && device->events().lineQuiet) device->events().lineQuiet();
+    if (auto* device = detail::OpenOn(LineName(name)); device && device->events().lineQuiet) device->events().lineQuiet();
 }
 
-bool MemoryPortIsOpen(const std::string& name) { return detail::OpenOn(name) != nullptr; }
+bool MemoryPortIsOpen(const std::string& name) { return detail::OpenOn(LineName(name)) != nullptr; }
 
 std::optional<Dcb> MemoryPortState(const std::string& name) {
-    const Dcb* state = detail::AppliedCommState("memory:" + name);
+    const Dcb* state = detail::AppliedCommState("memory:" + LineName(name));
     if (!state) return std::nullopt;
     return *state;
 }

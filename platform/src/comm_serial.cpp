@@ -112,7 +112,8 @@ private:
 
     void OnError(QSerialPort::SerialPortError error) {
         switch (error) {
-            case QSerialPort::NoError:
+            case QSerialPort::NoError:   // what clearError() itself reports
+                return;
             case QSerialPort::UnsupportedOperationError:
             case QSerialPort::TimeoutError:
                 port_.clearError();

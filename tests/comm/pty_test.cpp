@@ -1,0 +1,165 @@
+// The comm driver on a real pseudo-terminal pair (socat): what one end writes the
+// other reads unchanged, flow-control characters included, with the notifications
+// of a real line.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "comm_env.h"
+
+namespace {
+
+using commtest::CommEnv;
+using namespace platform;
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class PseudoTerminal : public CommEnv {
+protected:
+    void SetUp() override {
+        CommEnv::SetUp();
+        dir_ = fs::temp_directory_path() / ("krvn-pty-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        const std::string a = "pty,raw,echo=0,link=" + (dir_ / "ttyA").string();
+        const std::string b = "pty,raw,echo=0,link=" + (dir_ / "ttyB").string();
+        socat_ = ::fork();
+        if (socat_ == 0) {
+            ::execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while ((!fs::exists(dir_ / "ttyA") || !fs::exists(dir_ / "ttyB")) && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fs::exists(dir_ / "ttyB")) << "socat did not start";
+        far_ = ::open((dir_ / "ttyB").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(far_, 0);
+        termios t{};
+        ::tcgetattr(far_, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(far_, TCSANOW, &t);
+
+        SetCommDevice("COM1", (dir_ / "ttyA").string());
+        id_ = OpenComm("COM1", 4096, 4096);
+        ASSERT_EQ(id_, 0);
+        Dcb dcb;
+        dcb.id = 0;
+        dcb.baudRate = CBR_9600;
+        dcb.flags = 0x0301;   // binary, XON/XOFF both ways, as the program stores it
+        dcb.xonChar = 0x11;
+        dcb.xoffChar = 0x13;
+        dcb.xonLim = 1024;
+        dcb.xoffLim = 3072;
+        ASSERT_EQ(SetCommState(dcb), 0);
+        SetCommEventMask(id_, 0xFFFF);
+        EnableCommNotification(id_, window, 10, 0);
+    }
+
+    void TearDown() override {
+        CloseComm(id_);
+        if (far_ >= 0) ::close(far_);
+        StopSocat();
+        fs::remove_all(dir_);
+        CommEnv::TearDown();
+    }
+
+    void StopSocat() {
+        if (socat_ > 0) {
+            ::kill(socat_, SIGTERM);
+            ::waitpid(socat_, nullptr, 0);
+            socat_ = -1;
+        }
+    }
+
+    void WriteFar(const Bytes& b) { ASSERT_EQ(::write(far_, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
+
+    Bytes ReadFar(std::size_t want) {
+        Bytes out;
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (out.size() < want && Clock::now() < until) {
+            platform::testing::ProcessPendingMessages();
+            std::uint8_t buf[512];
+            const ssize_t n = ::read(far_, buf, sizeof buf);
+            if (n > 0) out.insert(out.end(), buf, buf + n);
+            else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return out;
+    }
+
+    // Reads the port until want bytes came, collecting the notifications meanwhile.
+    Bytes ReadPort(std::size_t want, std::vector<commtest::Notification>* seen = nullptr) {
+        Bytes out;
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (out.size() < want && Clock::now() < until) {
+            auto got = Dispatched();
+            if (seen) seen->insert(seen->end(), got.begin(), got.end());
+            ComStat stat;
+            GetCommError(id_, &stat);
+            if (stat.cbInQue) {
+                Bytes chunk(stat.cbInQue);
+                const int n = ReadComm(id_, chunk.data(), static_cast<int>(chunk.size()));
+                out.insert(out.end(), chunk.begin(), chunk.begin() + n);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        return out;
+    }
+
+    fs::path dir_;
+    pid_t socat_ = -1;
+    int far_ = -1;
+    int id_ = -1;
+};
+
+// A pointer packet of length 17 and a placement packet of length 19: their length
+// bytes are XON and XOFF.
+const Bytes kPointer17 = {0xC0, 0x68, 0x11, 1, '1', 1, '2', 1, '1', 1, '0', 1, '1', 1, '0', 1, '1'};
+const Bytes kPlacement19 = {0xC0, 0x52, 0x13, 3, '1', '0', '0', 3, '1', '2', '0', 3, '6', '4', '0', 3, '4', '8', '0'};
+
+TEST_F(PseudoTerminal, FlowControlCharactersPassBothWays) {
+    Bytes out = kPointer17;
+    out.insert(out.end(), kPlacement19.begin(), kPlacement19.end());
+    ASSERT_EQ(WriteComm(id_, out.data(), static_cast<int>(out.size())), static_cast<int>(out.size()));
+    EXPECT_EQ(ReadFar(out.size()), out);
+
+    WriteFar(out);
+    std::vector<commtest::Notification> seen;
+    EXPECT_EQ(ReadPort(out.size(), &seen), out);
+    EXPECT_GE(CountFlag(seen, CN_RECEIVE), 1);
+}
+
+TEST_F(PseudoTerminal, AShortPacketIsNotifiedAfterTheReceiveTimeOut) {
+    WriteFar({0xC0, 0x6B, 0x03});
+    int receives = 0;
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    while (!receives && Clock::now() < until) {
+        receives = CountFlag(Dispatched(), CN_RECEIVE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(receives, 1);
+    EXPECT_EQ(ReadPort(3), (Bytes{0xC0, 0x6B, 0x03}));
+}
+
+TEST_F(PseudoTerminal, AVanishedFarEndCountsAsALostCarrier) {
+    ::close(far_);
+    far_ = -1;
+    StopSocat();
+    std::uint16_t events = 0;
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    while (!(events & EV_RLSD) && Clock::now() < until) {
+        if (CountFlag(Dispatched(), CN_EVENT)) events |= GetCommEventMask(id_, 0xFFFF);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(events & (EV_RLSD | EV_RLSDS), EV_RLSD | EV_RLSDS);
+    std::uint8_t byte = 0;
+    EXPECT_LT(WriteComm(id_, &byte, 1), 0) << "the line is gone";
+}
+
+}  // namespace

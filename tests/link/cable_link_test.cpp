@@ -1,0 +1,173 @@
+// The cable link through the real main window: calling, answering, the packets sent
+// after connecting, hanging up on either side, and the loss of the line.
+#include "link_env.h"
+
+namespace {
+
+using linktest::Bytes;
+using linktest::LinkEnv;
+using linktest::Text;
+using namespace platform;
+
+class CableLink : public LinkEnv {};
+
+TEST_F(CableLink, TheCalledSideFollowsRingAndConnectAndAnswersOnce) {
+    Start();
+    std::string afterRing;
+    platform::testing::QueueDialogAction(71, [&](Hwnd dialog) {
+        Seconds(1);   // the first poll reads what opened the dialog
+        afterRing = GetDlgItemText(dialog, 134);
+        platform::testing::MemoryPortFeed(kLineName, Text("CONNECT\r\n"));
+        Seconds(1);
+    });
+    PeerSends(Text("RING\r\n"));
+
+    EXPECT_EQ(afterRing, "RING\r\n");
+    const auto* dialog = LastDialog(71);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->caption, "Incoming Call");
+    EXPECT_TRUE(ShowedText(dialog, "CONNECT\r\n"));
+    EXPECT_EQ(dialog->result, 1);
+    EXPECT_EQ(Link().connected, 1);
+    EXPECT_EQ(LineBytes(), Text("CONNECT\r\n")) << "exactly one answer, and no packet";
+    EXPECT_FALSE(line::PortNotificationsMuted());
+}
+
+TEST_F(CableLink, TheCallingSideSendsTheDialTextAndThenItsStateAndPlacement) {
+    Start();
+    Bytes dialled;
+    platform::testing::QueueDialogAction(68, [&](Hwnd) {
+        dialled = LineBytes();
+        platform::testing::MemoryPortFeed(kLineName, Text("CONNECT\r\n"));
+        Seconds(1);
+    });
+    Command(84);
+
+    EXPECT_EQ(dialled, Text("RING\r\nCONNECT\r\n"));
+    EXPECT_EQ(Link().connected, 1);
+    const auto* notice = LastDialog(70);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->caption, "Connect Message");
+    EXPECT_TRUE(ShowedText(notice, "CONNECT\r\n"));
+    const Bytes sent = LineBytes();
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 4), (Bytes{0xC0, 0x6E, 0x04, 0x01})) << "normal state";
+    ASSERT_GT(sent.size(), 6u);
+    EXPECT_EQ(sent[4], 0xC0);
+    EXPECT_EQ(sent[5], 82) << "then the placement";
+}
+
+TEST_F(CableLink, ADialThatIsNotAnsweredOrIsRefusedLeavesTheLinkDown) {
+    Start();
+    platform::testing::QueueDialogAction(68, [&](Hwnd) { Seconds(30); });
+    Command(84);
+    EXPECT_EQ(Link().connected, 0);
+    EXPECT_EQ(LineBytes(), Text("RING\r\nCONNECT\r\n\r"));
+    EXPECT_EQ(BoxTexts().back(), "Modem Time-out during dial");
+
+    platform::testing::QueueDialogAction(68, [&](Hwnd) {
+        platform::testing::MemoryPortFeed(kLineName, Text("BUSY\r\n"));
+        Seconds(1);
+    });
+    Command(84);
+    EXPECT_EQ(Link().connected, 0);
+    EXPECT_TRUE(ShowedText(LastDialog(70), "BUSY\r\n"));
+
+    platform::testing::QueueDialogAction(68, [&](Hwnd dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    Command(84);
+    EXPECT_EQ(BoxTexts().back(), "Dialing Canceled By User");
+    EXPECT_FALSE(line::PortNotificationsMuted());
+}
+
+TEST_F(CableLink, AnIncomingCallTimesOutOrIsCancelled) {
+    Start();
+    platform::testing::QueueDialogAction(71, [&](Hwnd) { Seconds(45); });
+    PeerSends({'x'});
+    EXPECT_EQ(Link().connected, 0);
+    EXPECT_EQ(LineBytes(), Text("\r"));
+    EXPECT_EQ(BoxTexts().back(), "Modem Time-out While Receiving Call");
+
+    platform::testing::QueueDialogAction(71, [&](Hwnd dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    PeerSends({'y'});
+    EXPECT_EQ(LineBytes(), Text("\r"));
+    EXPECT_EQ(BoxTexts().back(), "Dialing Canceled By User");
+}
+
+TEST_F(CableLink, HangingUpSendsThePacketAndShowsTheNotice) {
+    Start();
+    Connect();
+    Command(85);
+    EXPECT_EQ(LineBytes(), (Bytes{0xC0, 0x6B, 0x03}));
+    const auto* notice = LastDialog(70);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->caption, "Hang Up Call");
+    EXPECT_TRUE(ShowedText(notice, "Hanging Up Call To Remote"));
+    EXPECT_EQ(Link().connected, 0);
+
+    Command(85);
+    EXPECT_EQ(BoxTexts().back(), "Not Currently Connected, Cannot Hangup");
+    EXPECT_TRUE(LineBytes().empty());
+}
+
+TEST_F(CableLink, ThePeersHangUpEndsTheLinkHere) {
+    Start();
+    Connect();
+    PeerSends({0xC0, 0x6B, 0x03});
+    const auto* notice = LastDialog(70);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(ShowedText(notice, "Remote Hanging Up Call"));
+    EXPECT_EQ(Link().connected, 0);
+    EXPECT_TRUE(LineBytes().empty()) << "nothing is sent back";
+    EXPECT_EQ(LastDialog(71), nullptr) << "no incoming call from a stale notification";
+}
+
+TEST_F(CableLink, CarrierLossEndsTheLinkButALineErrorDoesNot) {
+    Start();
+    Connect();
+    platform::testing::MemoryPortRaiseEvent(kLineName, EV_ERR | EV_RLSD);
+    platform::testing::ProcessPendingMessages();
+    EXPECT_EQ(Link().connected, 1) << "a line error with it is only cleared";
+
+    platform::testing::MemoryPortRaiseEvent(kLineName, EV_RLSD | EV_RLSDS);
+    platform::testing::ProcessPendingMessages();
+    EXPECT_EQ(Link().connected, 0);
+    EXPECT_TRUE(ShowedText(LastDialog(70), "Remote Hanging Up Call"));
+}
+
+TEST_F(CableLink, PeerWindowStateIsAppliedWithoutAnAnswer) {
+    Start();
+    Connect();
+    PeerSends({0xC0, 0x6E, 0x04, 0x00});
+    EXPECT_TRUE(IsIconic(window_));
+    EXPECT_EQ(app::State().displayState, 0);
+    EXPECT_TRUE(LineBytes().empty()) << "no 110 back";
+}
+
+TEST_F(CableLink, BadInputNeverStopsTheNextGoodPacket) {
+    Start();
+    Connect();
+    std::uint32_t seed = 7;
+    Bytes noise(3000);
+    for (auto& b : noise) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(seed >> 16);
+    }
+    PeerSends(noise);
+    const std::size_t boxes = Boxes().size();
+    // Hostile names are refused before anything looks for them.
+    for (const char* name : {"../../etc/passwd", "/etc/passwd", "C:\\WINDOWS\\WIN.INI", ".."}) {
+        const std::string n = name;
+        Bytes p = {0xC0, 18, static_cast<std::uint8_t>(4 + n.size()), static_cast<std::uint8_t>(n.size())};
+        p.insert(p.end(), n.begin(), n.end());
+        PeerSends(p);
+    }
+    Bytes undos;
+    for (int i = 0; i < 100; ++i) undos.insert(undos.end(), {0xC0, 0x6C, 0x03});
+    PeerSends(undos);
+    PeerSends({0xC0, 0x6E, 0x04, 0x02});
+    EXPECT_TRUE(IsZoomed(window_)) << "the good packet after the noise is applied";
+    EXPECT_EQ(Boxes().size(), boxes) << "no name was looked up";
+    EXPECT_EQ(Link().connected, 1) << "unless the noise held a hang-up";
+}
+
+}  // namespace
