@@ -85,14 +85,14 @@ void FileTransfer(platform::Hwnd) {
         return;
     }
     HideToolbox();
-    // Sending the file belongs to the transfer subsystem, which is not part of the program yet.
+    // TODO: send a file through the transfer component once file transfer exists.
     ShowToolboxIfWanted();
 }
 
 void FileOffered(platform::Hwnd, platform::LParam) {
     if (!Connected()) return;   // an offer without a link is ignored
     HideToolbox();
-    // Receiving the file belongs to the transfer subsystem, which is not part of the program yet.
+    // TODO: receive the offered file under its name once file transfer exists.
     ShowToolboxIfWanted();
 }
 
@@ -141,7 +141,8 @@ platform::LResult OnCommand(platform::Hwnd window, platform::WParam id, platform
         protocol::DispatchPeerPacket(window);
         break;
     default:
-        // 26, 28, 30, 32, 44, 104, 108, 109 and every id outside the table.
+        // TODO: 26, 28, 30, 104, 108, 109 (drawing tools), 32 (tool attributes) and
+        // 44 (general configuration) once those exist; every id outside the table.
         break;
     }
     return Finish(window, id, lParam);

@@ -88,6 +88,8 @@ platform::LResult OnCreate(platform::Hwnd window, platform::WParam wParam, platf
     s.pointCursor = platform::LoadCursor(s.instance, resources::kPointingCursor);
     s.drawCursor = platform::LoadCursor(s.instance, resources::kDrawingCursor);
 
+    // TODO: create the toolbox at (ToolsX, ToolsY) once toolbox windows exist.
+
     InitialPlacement(window, s.lastPlacement);
     return platform::DefWindowProc(window, platform::WM_CREATE, wParam, lParam);
 }

@@ -47,7 +47,7 @@ void DefaultToolbox(platform::Hwnd window) {
         platform::SendMessage(s.toolboxWindow, platform::WM_CLOSE, 0, 0);
         s.toolboxWindow = 0;
     }
-    // The horizontal toolbox is created anew at (25, 15) by the toolbox subsystem.
+    // TODO: create the horizontal toolbox at (25, 15) once toolbox windows exist.
     platform::SetMenu(window, 0);
     if (s.toolboxWindow) platform::ShowWindow(s.toolboxWindow, platform::SW_SHOW);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app_env.h"
+#include "presentation/display.h"
 
 namespace apptest {
 namespace {
@@ -112,6 +113,46 @@ TEST_F(AppEnv, StateFromThePeerIsAppliedWithoutEcho) {
     Command(110, reinterpret_cast<platform::LParam>(&bad));
     EXPECT_EQ(app::State().displayState, 1) << "other values are ignored";
     EXPECT_FALSE(platform::IsIconic(w) || platform::IsZoomed(w));
+}
+
+// A 24-bit picture of width x height, as a packed DIB in a movable block.
+platform::Hglobal Picture(int width, int height) {
+    const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    const platform::Hglobal block = platform::GlobalAlloc(platform::GHND, 40 + row * height);
+    platform::GlobalLockGuard lock(block);
+    auto* p = lock.get<std::uint8_t>();
+    auto put32 = [&](int at, std::uint32_t v) { for (int i = 0; i < 4; ++i) p[at + i] = static_cast<std::uint8_t>(v >> (8 * i)); };
+    put32(0, 40);
+    put32(4, static_cast<std::uint32_t>(width));
+    put32(8, static_cast<std::uint32_t>(height));
+    p[12] = 1;
+    p[14] = 24;
+    return block;
+}
+
+TEST_F(AppEnv, ScrollingWhileConnectedSendsTheRequestAndThePeerScrollsByItsOwnClientSize) {
+    const platform::Hwnd w = Start();
+    const platform::Hglobal dib = Picture(1200, 900);
+    ASSERT_EQ(presentation::BuildSlideView(w, dib, ""), 1);
+    platform::GlobalFree(dib);
+    Connect();
+    platform::Rect client;
+    platform::GetClientRect(w, client);
+
+    platform::SendMessage(w, platform::WM_HSCROLL, platform::SB_LINERIGHT, 0);
+    EXPECT_EQ(LineBytes(), (Bytes{0xC0, 78, 7, 1, '0', 1, '1'}));
+    EXPECT_EQ(platform::GetScrollPos(w, platform::SB_HORZ), client.width() / 4);
+
+    platform::SendMessage(w, platform::WM_HSCROLL, platform::SB_THUMBTRACK, 300);
+    EXPECT_TRUE(LineBytes().empty()) << "a thumb being dragged moves nothing and sends nothing";
+
+    // The peer asks for a vertical page down: this window moves by its own page.
+    const platform::Hglobal request = Payload({0, platform::SB_PAGEDOWN});
+    Command(79, request);
+    platform::GlobalFree(request);
+    platform::GetClientRect(w, client);
+    EXPECT_EQ(platform::GetScrollPos(w, platform::SB_VERT), client.height());
+    EXPECT_TRUE(LineBytes().empty()) << "nothing is sent back";
 }
 
 TEST_F(AppEnv, ClosingWhileConnectedHangsUpAfterWritingTheSettings) {
