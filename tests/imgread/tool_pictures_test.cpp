@@ -3,65 +3,18 @@
 // tools read from the same file.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "components/imgread/picture_reader.h"
 #include "platform/gdi.h"
+#include "tool_readings.h"
 
 namespace {
 
-struct ToolPicture {
-    std::string file;
-    std::string writer;
-    int tolerance = 0;
-    std::vector<std::string> readings;   // "pillow", "magick"
-};
+using tool_readings::ToolPicture;
 
-std::vector<ToolPicture> LoadManifest() {
-    std::vector<ToolPicture> pictures;
-    std::ifstream in(std::string(KRVN_PICTURES_DIR) + "/manifest.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        ToolPicture p;
-        std::string readings;
-        if (!(fields >> p.file >> p.writer >> p.tolerance >> readings)) continue;
-        std::istringstream split(readings);
-        for (std::string r; std::getline(split, r, ',');) p.readings.push_back(r);
-        pictures.push_back(p);
-    }
-    return pictures;
-}
-
-// A binary PPM (P6, maxval 255) as 0xFFRRGGBB pixels, top row first.
-bool ReadPpm(const std::string& path, int& width, int& height, std::vector<std::uint32_t>& argb) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    if (!(in >> magic >> width >> height >> maxval) || magic != "P6" || maxval != 255) return false;
-    in.get();
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-    if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()))) return false;
-    argb.resize(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < argb.size(); ++i) {
-        argb[i] = 0xFF000000u | (std::uint32_t{rgb[3 * i]} << 16) | (std::uint32_t{rgb[3 * i + 1]} << 8) |
-                  rgb[3 * i + 2];
-    }
-    return true;
-}
-
-int ChannelDifference(std::uint32_t a, std::uint32_t b) {
-    int worst = 0;
-    for (int shift : {0, 8, 16}) {
-        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        worst = std::max(worst, std::abs(d));
-    }
-    return worst;
-}
+std::vector<ToolPicture> LoadManifest() { return tool_readings::LoadManifest(KRVN_PICTURES_DIR); }
 
 class ToolPictureTest : public ::testing::TestWithParam<ToolPicture> {};
 
@@ -84,20 +37,12 @@ TEST_P(ToolPictureTest, ShowsTheColoursTheToolsRead) {
         SCOPED_TRACE(reading);
         int rw = 0, rh = 0;
         std::vector<std::uint32_t> expected;
-        ASSERT_TRUE(ReadPpm(path + "." + reading + ".ppm", rw, rh, expected));
+        ASSERT_TRUE(tool_readings::ReadPpm(path + "." + reading + ".ppm", rw, rh, expected));
         ASSERT_EQ(width, rw);
         ASSERT_EQ(height, rh);
-        int worst = 0;
-        std::size_t worstAt = 0;
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            const int d = ChannelDifference(shown[i], expected[i]);
-            if (d > worst) {
-                worst = d;
-                worstAt = i;
-            }
-        }
-        EXPECT_LE(worst, p.tolerance) << "at x " << worstAt % width << " y " << worstAt / width << std::hex
-                                      << ": shown " << shown[worstAt] << ", read " << expected[worstAt];
+        const tool_readings::Difference d = tool_readings::Compare(shown, expected);
+        EXPECT_LE(d.worst, p.tolerance) << "at x " << d.at % width << " y " << d.at / width << std::hex
+                                        << ": shown " << shown[d.at] << ", read " << expected[d.at];
     }
 }
 

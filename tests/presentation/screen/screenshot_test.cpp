@@ -1,0 +1,98 @@
+// What the screen shows: every test picture loaded into the real main window on
+// an X display (Xvfb), the window's client area taken from a screenshot of the
+// whole screen (ImageMagick's import), compared with how Pillow and ImageMagick
+// read the picture file.
+//
+//   xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb screen_presentation
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "imgread/tool_readings.h"
+#include "platform/window.h"
+#include "presentation/presentation_env.h"
+
+namespace {
+
+using tool_readings::ToolPicture;
+
+}  // namespace
+
+namespace tool_readings {
+void PrintTo(const ToolPicture& p, std::ostream* os) { *os << p.file; }
+}  // namespace tool_readings
+
+namespace {
+
+class ScreenshotTest : public prestest::PresentationEnv, public ::testing::WithParamInterface<ToolPicture> {
+protected:
+    void SetUp() override {
+        PresentationEnv::SetUp();
+        const char* qpa = std::getenv("QT_QPA_PLATFORM");
+        if (!std::getenv("DISPLAY") || (qpa && std::string(qpa) == "offscreen")) {
+            GTEST_SKIP() << "needs an X display (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
+        }
+        Start();
+    }
+
+    // The screen's pixels of the main window's client area from (0, 0), w x h.
+    std::vector<std::uint32_t> Screenshot(int w, int h) {
+        // Let the window reach the X server.
+        for (int i = 0; i < 10; ++i) {
+            platform::testing::ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        platform::Point origin{0, 0};
+        platform::ClientToScreen(window_, origin);
+        const std::string shot = (scratch_ / "shot.ppm").string();
+        const std::string command = std::string(KRVN_IMPORT) + " -window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                                    std::to_string(origin.x) + "+" + std::to_string(origin.y) +
+                                    " +repage -depth 8 ppm:" + shot;
+        if (std::system(command.c_str()) != 0) {
+            ADD_FAILURE() << "failed: " << command;
+            return {};
+        }
+        int rw = 0, rh = 0;
+        std::vector<std::uint32_t> pixels;
+        if (!tool_readings::ReadPpm(shot, rw, rh, pixels) || rw != w || rh != h) {
+            ADD_FAILURE() << "unreadable screenshot " << rw << " x " << rh << " of " << command;
+            return {};
+        }
+        return pixels;
+    }
+};
+
+TEST_P(ScreenshotTest, TheMainWindowShowsTheColoursTheToolsRead) {
+    const ToolPicture& p = GetParam();
+    const std::string path = Picture(p.file);
+    LoadFile(path);
+    ASSERT_TRUE(app::State().imageShown) << p.file;
+    ASSERT_TRUE(Messages().empty());
+
+    for (const std::string& reading : p.readings) {
+        SCOPED_TRACE(reading);
+        int w = 0, h = 0;
+        std::vector<std::uint32_t> expected;
+        ASSERT_TRUE(tool_readings::ReadPpm(path + "." + reading + ".ppm", w, h, expected));
+        const std::vector<std::uint32_t> screen = Screenshot(w, h);
+        ASSERT_EQ(screen.size(), expected.size()) << "no screenshot";
+        const tool_readings::Difference d = tool_readings::Compare(screen, expected);
+        EXPECT_LE(d.worst, p.tolerance) << "at x " << d.at % w << " y " << d.at / w << std::hex << ": screen "
+                                        << screen[d.at] << ", read " << expected[d.at];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Written, ScreenshotTest,
+                         ::testing::ValuesIn(tool_readings::LoadManifest(KRVN_PICTURES_DIR)),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
