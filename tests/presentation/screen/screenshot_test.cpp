@@ -48,9 +48,10 @@ protected:
         platform::Point origin{0, 0};
         platform::ClientToScreen(window_, origin);
         const std::string shot = (scratch_ / "shot.ppm").string();
-        const std::string command = std::string(KRVN_IMPORT) + " -window root -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
-                                    std::to_string(origin.x) + "+" + std::to_string(origin.y) +
-                                    " +repage -depth 8 ppm:" + shot;
+        const std::string crop = std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(origin.x) + "+" +
+                                 std::to_string(origin.y);
+        const std::string command =
+            std::string(KRVN_IMPORT) + " -window root -crop " + crop + " +repage -depth 8 ppm:" + shot;
         if (std::system(command.c_str()) != 0) {
             ADD_FAILURE() << "failed: " << command;
             return {};
