@@ -25,7 +25,16 @@ namespace platform {
 namespace {
 
 constexpr int kPortCount = 4;
-constexpr std::chrono::milliseconds kReceiveTimeout{100};
+// Until a rate is set, bytes below the receive threshold are notified after 100 ms.
+constexpr std::chrono::milliseconds kUnsetReceiveTimeout{100};
+
+// The receive time-out at a line rate: four character times (ten bits each), as a
+// 16550 UART's FIFO time-out, so that a short packet reaches the program within a
+// few milliseconds of its last byte; never below 1 ms.
+std::chrono::milliseconds ReceiveTimeoutAt(std::uint32_t rate) {
+    const std::uint32_t ms = (4 * 10 * 1000 + rate - 1) / rate;
+    return std::chrono::milliseconds(std::max<std::uint32_t>(ms, 1));
+}
 constexpr std::uint16_t CE_TXFULL = 0x0100;
 constexpr std::uint16_t CE_MODE = 0x8000;   // the id names no open port
 const char* const kDefaultDevices[kPortCount] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
@@ -188,7 +197,8 @@ int OpenComm(const std::string& portName, std::uint16_t inQueue, std::uint16_t o
     port->outCapacity = std::max<std::size_t>(outQueue, 1);
     port->quiet = std::make_unique<QTimer>();
     port->quiet->setSingleShot(true);
-    port->quiet->setInterval(kReceiveTimeout);
+    port->quiet->setInterval(kUnsetReceiveTimeout);
+    port->quiet->setTimerType(Qt::PreciseTimer);
     Port* p = port.get();
     QObject::connect(p->quiet.get(), &QTimer::timeout, [p] { OnQuiet(*p); });
     p->line->setEvents({
@@ -225,6 +235,7 @@ int SetCommState(const Dcb& dcb) {
     // The flow-control fields are kept as given but never applied (see comm.h).
     if (!p->line->apply(s)) return -1;
     p->state = dcb;
+    p->quiet->setInterval(ReceiveTimeoutAt(s.rate));
     return 0;
 }
 

@@ -4,16 +4,20 @@
 // a real serial device, a USB adapter or a pseudo-terminal, driven through
 // QSerialPort, or "memory:NAME", an in-memory port whose far end a test holds
 // (testing.h). The driver keeps its own input queue of the size given at open;
-// bytes that do not fit set CE_RXOVER. Software flow control is never enabled on
+// bytes that do not fit wait with the device and move in as the program reads,
+// so none is lost. Software flow control is never enabled on
 // the line, whatever the device-control block says: packet bytes 0x11 and 0x13
 // must pass unchanged.
 //
 // Notifications: once enabled, WM_COMMNOTIFY (word parameter = port id, low word of
-// the long parameter = CN_ flags) is posted to the window (at most one waiting in the
-// queue per port, flags merged):
+// the long parameter = CN_ flags) is posted to the window; a receive notification is
+// not repeated until the program has read from the queue, an event notification not
+// until an event bit that was clear is set again:
 //   CN_RECEIVE when new bytes bring the input queue to the receive threshold or
-//     beyond, and also when fewer bytes wait but none has arrived for 100 ms (the
-//     driver's receive time-out, so that a 3-byte packet is not left lying);
+//     beyond, and also when fewer bytes wait but none has arrived for four
+//     character times at the line's rate (the driver's receive time-out, as a
+//     16550 UART's: about 4 ms at 9600 bit/s, at least 1 ms; 100 ms until a rate
+//     is set), so that a 3-byte packet is not left lying;
 //   CN_EVENT when an event of the event mask occurs.
 // A receive threshold of -1 sends no receive notifications; events still arrive.
 #pragma once
