@@ -155,6 +155,26 @@ TEST_F(AppEnv, ScrollingWhileConnectedSendsTheRequestAndThePeerScrollsByItsOwnCl
     EXPECT_TRUE(LineBytes().empty()) << "nothing is sent back";
 }
 
+// Bytes arriving on the line: the port notifies the main window, which reads,
+// frames and dispatches them as remote commands.
+void Arrive(const Bytes& bytes) {
+    platform::testing::MemoryPortFeed(kLine, bytes);
+    platform::testing::MemoryPortQuiet(kLine);
+    platform::testing::ProcessPendingMessages();
+}
+
+TEST_F(AppEnv, PacketsFromTheLineMoveAndMinimiseTheWindow) {
+    const platform::Hwnd w = Start();
+    Connect();
+    Arrive(PlacementPacket(210, 120, 330, 240));
+    EXPECT_EQ(WindowRect(), (platform::Rect{210, 120, 540, 360}));
+
+    Arrive({0xC0, 110, 4, 0});
+    EXPECT_TRUE(platform::IsIconic(w));
+    EXPECT_EQ(app::State().displayState, 0);
+    EXPECT_TRUE(LineBytes().empty()) << "nothing is mirrored back";
+}
+
 TEST_F(AppEnv, ClosingWhileConnectedHangsUpAfterWritingTheSettings) {
     const platform::Hwnd w = Start();
     Connect();
