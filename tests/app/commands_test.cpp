@@ -3,6 +3,7 @@
 #include "app/errors.h"
 #include "app_env.h"
 #include "platform/gdi.h"
+#include "platform/testing_wm.h"
 
 namespace apptest {
 namespace {
@@ -107,9 +108,9 @@ TEST_F(AppEnv, MessageBoxesOwnedByTheMainWindowAreLightGrey) {
 TEST_F(AppEnv, F1TogglesTheWishForAToolbox) {
     const platform::Hwnd w = Start();
     ASSERT_TRUE(app::State().toolboxVisible);
-    platform::SendMessage(w, platform::WM_KEYUP, platform::VK_F1, 0);
+    platform::testing::KeyStroke(w, platform::VK_F1);
     EXPECT_FALSE(app::State().toolboxVisible);
-    platform::SendMessage(w, platform::WM_KEYUP, platform::VK_F1, 0);
+    platform::testing::KeyStroke(w, platform::VK_F1);
     EXPECT_TRUE(app::State().toolboxVisible);
     EXPECT_EQ(platform::GetFocus(), w);
     // Keys act on release only.
@@ -140,6 +141,29 @@ TEST_F(AppEnv, SystemCommandsSetTheDisplayState) {
     EXPECT_EQ(WindowRect(), (platform::Rect{50, 30, 370, 240}));
 }
 
+TEST_F(AppEnv, TheWindowManagersOwnStateChangesCountAsSystemCommands) {
+    const platform::Hwnd w = Start();
+    const std::pair<int, std::uint16_t> steps[] = {
+        {platform::SW_SHOWMAXIMIZED, 2}, {platform::SW_RESTORE, 1}, {platform::SW_SHOWMINIMIZED, 0}};
+    for (const auto& [show, state] : steps) {
+        platform::testing::WindowManagerSetState(w, show);
+        platform::testing::ProcessPendingMessages();
+        EXPECT_EQ(app::State().displayState, state) << "show command " << show;
+    }
+}
+
+TEST_F(AppEnv, ExitFromTheMenuBar) {
+    WriteFile("KRVN.INI", "[DefConfig]\nMenuConf=1\n[DefWindow]\nDisplayState=1\n");
+    const platform::Hwnd w = Start();
+    QueueMessageBoxAnswer(platform::IDYES);
+    ASSERT_TRUE(platform::testing::ChooseMenuItem(w, 22));
+    platform::testing::ProcessPendingMessages();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].caption, "Exit Confirmation");
+    EXPECT_FALSE(platform::IsWindow(w));
+    EXPECT_EQ(Setting("DefConfig", "MenuConf"), "1");
+}
+
 TEST_F(AppEnv, DefaultToolboxDropsTheUserLayoutAndTheMenuBar) {
     WriteFile("KRVN.INI", "[DefWindow]\nDisplayState=1\n"
                           "[DefConfig]\nToolBoxConf=2\nMenuConf=1\nIcons=3\nDefIcons=12*10*30*\n");
@@ -148,7 +172,8 @@ TEST_F(AppEnv, DefaultToolboxDropsTheUserLayoutAndTheMenuBar) {
     ASSERT_NE(app::State().userToolboxList, 0);
     const std::size_t blocks = platform::GlobalBlockCount();
 
-    platform::SendMessage(w, platform::WM_SYSCOMMAND, app::kDefaultToolboxCommand, 0);
+    ASSERT_TRUE(platform::testing::ChooseMenuItem(w, app::kDefaultToolboxCommand, true));
+    platform::testing::ProcessPendingMessages();
     EXPECT_EQ(platform::GetMenu(w), 0);
     EXPECT_EQ(app::State().userToolboxList, 0);
     EXPECT_EQ(platform::GlobalBlockCount(), blocks - 1) << "the list is freed";

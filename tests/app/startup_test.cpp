@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app_env.h"
+#include "platform/testing_wm.h"
 
 namespace apptest {
 namespace {
@@ -25,7 +26,7 @@ TEST_F(AppEnv, FirstStartOpensNormalAtTheDefaultPlaceAndWritesTheSettingsAtClose
     EXPECT_TRUE(Boxes().empty());
 
     // The window's close box: no question, the settings are written, the program ends.
-    platform::SendMessage(w, platform::WM_SYSCOMMAND, platform::SC_CLOSE, 0);
+    platform::testing::WindowManagerClose(w);
     platform::testing::ProcessPendingMessages();
     EXPECT_FALSE(platform::IsWindow(w));
     EXPECT_TRUE(Boxes().empty());
