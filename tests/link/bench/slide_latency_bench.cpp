@@ -1,0 +1,155 @@
+// How long a slide change from the peer takes to reach this side's screen over a
+// pseudo-terminal: from the moment the peer writes the 5-byte packet until the main
+// window shows the other slide's pixels. The line itself needs 5 bytes x 10 bits at
+// 9600 bit/s = 5.2 ms to carry the packet (a pseudo-terminal carries it at once).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/main_window.h"
+#include "app/state.h"
+#include "platform/gdi.h"
+#include "platform/testing.h"
+#include "platform/window.h"
+#include "resources/resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A 24-bit .BMP of one colour.
+void WriteBmp(const fs::path& path, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const int w = 64, h = 48, row = w * 3;
+    const std::uint32_t pixels = static_cast<std::uint32_t>(row * h), size = 54 + pixels;
+    std::vector<std::uint8_t> f(size, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) f[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    f[0] = 'B', f[1] = 'M';
+    put32(2, size), put32(10, 54), put32(14, 40), put32(18, w), put32(22, h);
+    f[26] = 1, f[28] = 24;
+    put32(34, pixels);
+    for (std::uint32_t i = 54; i < size; i += 3) f[i] = b, f[i + 1] = g, f[i + 2] = r;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), f.size());
+}
+
+struct Rig {
+    fs::path dir;
+    pid_t socat = -1;
+    int far = -1;
+    platform::Hwnd window = 0;
+    bool ready = false;
+    std::string error;
+
+    Rig() {
+        dir = fs::temp_directory_path() / ("krvn-bench-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        socat = ::fork();
+        if (socat == 0) {
+            const std::string a = "pty,raw,echo=0,link=" + (dir / "ttyA").string();
+            const std::string b = "pty,raw,echo=0,link=" + (dir / "ttyB").string();
+            ::execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (!fs::exists(dir / "ttyB") && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        far = ::open((dir / "ttyB").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (far < 0) {
+            error = "no pseudo-terminal (is socat installed?)";
+            return;
+        }
+        termios t{};
+        ::tcgetattr(far, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(far, TCSANOW, &t);
+
+        WriteBmp(dir / "RED.BMP", 255, 0, 0);
+        WriteBmp(dir / "BLUE.BMP", 0, 0, 255);
+        const std::string make = std::string(KRVN_BINARY_DIR) + "/bin/prsbuild make " + (dir / "TWO.PRS").string() +
+                                 " " + (dir / "RED.BMP").string() + " " + (dir / "BLUE.BMP").string() + " >/dev/null";
+        if (std::system(make.c_str()) != 0) {
+            error = "prsbuild failed";
+            return;
+        }
+        std::ofstream(dir / "MODEMS.INI") << "[Devices]\nCOM1=" << (dir / "ttyA").string()
+                                           << "\n[Ports]\nPortNum=COM1\nPortSet=-234\n";
+
+        resources::RegisterAll();
+        platform::testing::EnableModalSeam(true);
+        app::RegisterWindowClasses(1);
+        window = app::CreateMainWindow(1, platform::SW_SHOWNORMAL);
+        platform::testing::QueueFileDialogAnswer((dir / "TWO.PRS").string(), 1);
+        platform::SendMessage(window, platform::WM_COMMAND, 18, 0);
+        platform::testing::ProcessPendingMessages();
+        if (!app::State().presentation.isOpen()) {
+            error = "the presentation did not open";
+            return;
+        }
+        app::State().linkConfig.connected = 1;
+        ready = true;
+    }
+
+    ~Rig() {
+        if (window) platform::DestroyWindow(window);
+        if (far >= 0) ::close(far);
+        if (socat > 0) {
+            ::kill(socat, SIGTERM);
+            ::waitpid(socat, nullptr, 0);
+        }
+        fs::current_path(fs::temp_directory_path());
+        fs::remove_all(dir);
+    }
+
+    bool ShowsRed() const {
+        const platform::Hdc dc = platform::GetDC(window);
+        const platform::ColorRef c = platform::GetPixel(dc, 4, 4);
+        platform::ReleaseDC(window, dc);
+        return platform::GetRValue(c) > 128 && platform::GetBValue(c) < 128;
+    }
+};
+
+void BM_SlideChangeReachesThePeersScreen(benchmark::State& state) {
+    Rig rig;
+    if (!rig.ready) {
+        state.SkipWithError(rig.error.c_str());
+        return;
+    }
+    std::uint8_t target = 1;
+    double worst = 0;
+    for (auto _ : state) {
+        const std::uint8_t packet[] = {0xC0, 0x0C, 0x05, 0x01, static_cast<std::uint8_t>('0' + target)};
+        const bool wantRed = target == 0;
+        const auto start = Clock::now();
+        if (::write(rig.far, packet, sizeof packet) != sizeof packet) {
+            state.SkipWithError("write failed");
+            return;
+        }
+        while (rig.ShowsRed() != wantRed) {
+            platform::testing::ProcessPendingMessages();
+            if (Clock::now() - start > std::chrono::seconds(2)) {
+                state.SkipWithError("the slide did not change");
+                return;
+            }
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
+        target ^= 1;
+    }
+    state.counters["line_ms"] = 5 * 10 * 1000.0 / 9600;
+    state.counters["worst_ms"] = worst * 1000;
+}
+BENCHMARK(BM_SlideChangeReachesThePeersScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace
