@@ -3,6 +3,7 @@
 // of a real line.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@ protected:
         const std::string b = "pty,raw,echo=0,link=" + (dir_ / "ttyB").string();
         socat_ = ::fork();
         if (socat_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);   // never outlives a test that crashed
             ::execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }

@@ -1,6 +1,7 @@
 // Modem initialisation over a real pseudo-terminal against the test peer, which
 // plays a Hayes modem: it echoes the command and answers OK or ERROR.
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 pid_t Spawn(const std::vector<std::string>& args) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);   // never outlives a test that crashed
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

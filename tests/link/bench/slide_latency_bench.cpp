@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -57,6 +58,7 @@ struct Rig {
         fs::current_path(dir);
         socat = ::fork();
         if (socat == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             const std::string a = "pty,raw,echo=0,link=" + (dir / "ttyA").string();
             const std::string b = "pty,raw,echo=0,link=" + (dir / "ttyB").string();
             ::execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
