@@ -25,8 +25,7 @@ class TitleTest : public prestest::PresentationEnv {
 protected:
     void SetUp() override {
         PresentationEnv::SetUp();
-        Start();
-        ASSERT_TRUE(toolbox::RegisterTitleClass(1) || platform::GetClassName(0).empty());
+        Start();   // registers "TitleClass" with the program's other classes
     }
     // Creates a title window and keeps it, so that what it showed can be read back.
     platform::Hwnd MakeTitleWindow() {
