@@ -92,3 +92,25 @@ TEST_F(Clock, SettingATimerAgainRestartsItAndDestroyingTheWindowEndsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real clock: a timer wakes the waiting message loop, and a busy wait takes
+// its time without dispatching anything.
+TEST_F(Clock, RealClockTimerWakesTheWaitingLoop) {
+    pt::UseRealClock();
+    SetTimer(window, 9, 20);
+    const std::uint32_t start = GetTickCount();
+    HoldTicks(30);
+    EXPECT_GE(GetTickCount() - start, 30u);
+    EXPECT_EQ(Rec().Count(WM_TIMER), 0);
+    Msg msg;
+    do {
+        ASSERT_TRUE(GetMessage(msg));
+        DispatchMessage(msg);
+    } while (msg.message != WM_TIMER);
+    EXPECT_EQ(msg.wParam, 9);
+    KillTimer(window, 9);
+}
+
+}  // namespace

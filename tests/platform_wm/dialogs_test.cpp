@@ -311,6 +311,8 @@ TEST_F(Dialogs, ModelessDialogShowsAtOnceAndLives) {
     EXPECT_TRUE(IsWindow(d)) << "modeless dialogs are not cancelled by the seam";
     DestroyWindow(d);
     EXPECT_FALSE(IsWindow(d));
+    ASSERT_FALSE(pt::ShownDialogs().empty());
+    EXPECT_EQ(pt::ShownDialogs().back().templateId, kTemplate + 1) << "recorded when destroyed";
 }
 
 }  // namespace

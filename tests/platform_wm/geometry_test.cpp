@@ -185,6 +185,39 @@ TEST_F(Geometry, ShowStatesAndTheirSystemCommands) {
     EXPECT_FALSE(IsWindow(w));
 }
 
+TEST_F(Geometry, MaximiseIsReportedWhileTheCommandRunsAndRestoreReturnsToTheNormalPlace) {
+    const Hwnd w = wmtest::MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 30, 320, 210);
+    pt::ProcessPendingMessages();
+    KeepPositions();
+    SendMessage(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ASSERT_EQ(lastPos.size(), 1u) << "reported before the system command returns, not later";
+    Rect r;
+    GetWindowRect(w, r);
+    EXPECT_EQ((std::vector<int>{lastPos[0].x, lastPos[0].y, lastPos[0].cx, lastPos[0].cy}),
+              (std::vector<int>{r.left, r.top, r.width(), r.height()}));
+    EXPECT_GT(r.width(), 320);
+    pt::ProcessPendingMessages();
+    Rect settled;
+    GetWindowRect(w, settled);
+    EXPECT_EQ(settled, r) << "the window system confirmed what was reported";
+    SendMessage(w, WM_SYSCOMMAND, SC_RESTORE, 0);
+    pt::ProcessPendingMessages();
+    GetWindowRect(w, r);
+    EXPECT_EQ(r, (Rect{50, 30, 370, 240}));
+}
+
+TEST_F(Geometry, FirstShownMaximisedRestoresToTheRectangleItWasMadeWith) {
+    const Hwnd w = wmtest::MakeWindow(WS_OVERLAPPEDWINDOW, 50, 30, 320, 210);
+    ShowWindow(w, SW_SHOWMAXIMIZED);
+    pt::ProcessPendingMessages();
+    EXPECT_TRUE(IsZoomed(w));
+    ShowWindow(w, SW_RESTORE);
+    pt::ProcessPendingMessages();
+    Rect r;
+    GetWindowRect(w, r);
+    EXPECT_EQ(r, (Rect{50, 30, 370, 240})) << "the frame drawn meanwhile does not grow it";
+}
+
 TEST_F(Geometry, WindowManagerStateChangesArriveAsSystemCommands) {
     const Hwnd w = wmtest::MakeWindow();
     pt::ProcessPendingMessages();

@@ -105,6 +105,8 @@ Rect MapDialogRect(Hwnd dialog, const Rect& units);
 
 Hwnd GetDlgItem(Hwnd dialog, std::uint16_t id);
 bool SetDlgItemText(Hwnd dialog, std::uint16_t id, const std::string& text);
+// maxChars is the room of the program's buffer, terminator included (at most
+// maxChars - 1 characters come back).
 std::string GetDlgItemText(Hwnd dialog, std::uint16_t id, int maxChars = 1024);
 bool SetDlgItemInt(Hwnd dialog, std::uint16_t id, int value, bool isSigned);
 bool CheckDlgButton(Hwnd dialog, std::uint16_t id, int check);

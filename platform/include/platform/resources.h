@@ -12,7 +12,9 @@
 namespace platform {
 
 void RegisterString(int id, std::string text);
-// Copies string id; empty and 0 when there is none. maxChars cuts longer texts.
+// Copies string id; empty and 0 when there is none. maxChars is the room of the
+// program's buffer, the terminating zero included: at most maxChars - 1 characters
+// are copied. Returns the number copied.
 int LoadString(Hinstance instance, int id, std::string& out, std::size_t maxChars = 255);
 
 struct MenuItemTemplate {

@@ -32,6 +32,7 @@ struct DialogState {
     std::function<void(Hwnd)> action;   // test seam: what to do once idle
     bool actionRan = false;
     int cancelStage = 0;
+    bool recorded = false;
 };
 
 Window::Window() = default;
@@ -180,7 +181,8 @@ bool SeamIdle(Hwnd dialog) {
 
 void Record(Hwnd dialog) {
     Window* w = FindWindow(dialog);
-    if (!w || !w->dialog) return;
+    if (!w || !w->dialog || w->dialog->recorded) return;
+    w->dialog->recorded = true;
     testing::ShownDialog shown;
     shown.templateId = w->dialog->templateId;
     shown.caption = w->text;
@@ -259,6 +261,8 @@ LResult DialogWindowProc(Hwnd hwnd, Message msg, WParam wParam, LParam lParam) {
     Window* w = FindWindow(hwnd);
     if (!w || !w->dialog) return DefWindowProc(hwnd, msg, wParam, lParam);
     if (msg == WM_CREATE) return 0;
+    // A modeless dialog is usually destroyed rather than ended: record it then.
+    if (msg == WM_DESTROY && !w->dialog->modal) Record(hwnd);
     const DlgProc proc = w->dialog->proc;
     const LResult handled = proc ? proc(hwnd, msg, wParam, lParam) : 0;
     if (handled) return handled;

@@ -32,26 +32,50 @@ WParam SizeKind(const Window& w) {
     return w.state == ShowState::Minimized ? SIZE_MINIMIZED : w.state == ShowState::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
 }
 
-// The window manager drew a frame around a window whose outer size the program chose:
-// shrink the inside once so the outer rectangle is what was asked for.
-void KeepRequestedOuter(Window& w) {
-    if (IsDialog(w)) return;   // a dialog's template gives its client size
+// Places the window's frame at r, the inside shrunk by the frame the window
+// manager draws, and takes what Qt made of it.
+void ApplyOuter(Window& w, const Rect& r) {
+    if (!w.host) return;
+    const QRect frame = w.host->frameGeometry();
+    const QRect inner = w.host->geometry();
+    const int left = inner.x() - frame.x();
+    const int top = inner.y() - frame.y();
     const QSize margins = MarginsOf(w);
-    if (margins == w.frameMargins) return;
-    const bool firstFrame = w.frameMargins.isEmpty() || w.frameMargins == QSize(0, 0);
-    w.frameMargins = margins;
-    if (!firstFrame || w.state != ShowState::Normal || margins == QSize(0, 0)) return;
-    const Rect& r = w.requestedOuter;
-    w.host->resize(std::max(1, r.width() - margins.width()), std::max(1, r.height() - margins.height()));
-    w.host->move(r.left, r.top);
+    ++w.geometryBusy;
+    w.host->setGeometry(r.left + left, r.top + top, std::max(1, r.width() - margins.width()),
+                        std::max(1, r.height() - margins.height()));
+    --w.geometryBusy;
+    w.outer = r;
+    if (w.state == ShowState::Normal) w.normalOuter = r;
 }
 
 }  // namespace
 
 QRect OuterRect(const Window& w) {
-    if (w.host) return w.host->frameGeometry();
+    if (w.host) return ToQRect(w.outer);
     if (w.frame) return w.frame->geometry();
     return QRect();
+}
+
+void GeometryFromQt(Window& w) {
+    if (!w.host) return;
+    const QSize margins = MarginsOf(w);
+    if (margins != w.frameMargins) {
+        // The window manager drew a frame around a window whose outer size the
+        // program chose: the inside shrinks once so that the outside stays.
+        if (w.frameMargins == QSize(0, 0) && margins != QSize(0, 0) && !IsDialog(w)) w.frameFixPending = true;
+        w.frameMargins = margins;
+    }
+    const bool normal = w.state == ShowState::Normal && w.host->windowState() == Qt::WindowNoState;
+    if (w.frameFixPending) {
+        // Until then the program's rectangle stands.
+        if (!normal || w.geometryBusy > 0 || !w.host->isVisible()) return;
+        w.frameFixPending = false;
+        ApplyOuter(w, w.normalOuter);
+        return;
+    }
+    w.outer = FromQRect(w.host->frameGeometry());
+    if (normal) w.normalOuter = w.outer;
 }
 
 void LayoutHost(Window& w) {
@@ -85,7 +109,6 @@ void LayoutHost(Window& w) {
 void ReportGeometry(Hwnd hwnd) {
     Window* w = FindWindow(hwnd);
     if (!w || w->destroying || !w->frame || w->geometryBusy > 0) return;
-    if (w->host && w->host->isVisible()) KeepRequestedOuter(*w);
     const QRect outer = OuterRect(*w);
     const Rect r = FromQRect(outer);
     const bool visible = w->frame->isVisible();
@@ -116,12 +139,25 @@ void ReportGeometry(Hwnd hwnd) {
 
 void ApplyShowState(Window& w, ShowState state) {
     if (!w.host) return;
+    const ShowState before = w.state;
     w.state = state;
     ++w.host->applyingState;
     switch (state) {
     case ShowState::Minimized: w.host->showMinimized(); break;
-    case ShowState::Maximized: w.host->showMaximized(); break;
-    case ShowState::Normal: w.host->showNormal(); break;
+    case ShowState::Maximized: {
+        const Rect was = FromQRect(w.host->frameGeometry());
+        w.host->showMaximized();
+        const Rect now = FromQRect(w.host->frameGeometry());
+        // The window system confirms the new size later; until then the platform
+        // counts on the work area, so the change is reported at once.
+        if (now != was) w.outer = now;
+        else if (const QScreen* screen = w.host->screen()) w.outer = FromQRect(screen->availableGeometry());
+        break;
+    }
+    case ShowState::Normal:
+        w.host->showNormal();
+        if (before != ShowState::Normal) ApplyOuter(w, w.normalOuter);
+        break;
     }
     if (w.host) --w.host->applyingState;
 }
@@ -176,7 +212,7 @@ bool GetWindowRect(Hwnd hwnd, Rect& r) {
     Window* w = FindWindow(hwnd);
     if (!w || !w->frame) return false;
     if (w->host) {
-        r = FromQRect(w->host->frameGeometry());
+        r = w->outer;
     } else {
         const QPoint topLeft = w->frame->mapToGlobal(QPoint(0, 0));
         r = FromQRect(QRect(topLeft, w->frame->size()));
@@ -202,15 +238,10 @@ bool SetWindowPos(Hwnd hwnd, Hwnd, int x, int y, int cx, int cy, std::uint16_t f
         if (!(flags & SWP_NOMOVE)) target.moveTo(x, y);
         if (!(flags & SWP_NOSIZE)) target.setSize(QSize(std::max(cx, 0), std::max(cy, 0)));
         if (target != outer) {
-            if (w->state != ShowState::Normal) w->state = ShowState::Normal;
-            w->requestedOuter = FromQRect(target);
-            const QSize margins = MarginsOf(*w);
+            w->state = ShowState::Normal;
             ++w->host->applyingState;
-            ++w->geometryBusy;
-            if (target.size() != outer.size())
-                w->host->resize(std::max(1, target.width() - margins.width()), std::max(1, target.height() - margins.height()));
-            if (target.topLeft() != outer.topLeft()) w->host->move(target.topLeft());
-            --w->geometryBusy;
+            if (w->host->windowState() != Qt::WindowNoState) w->host->showNormal();
+            ApplyOuter(*w, FromQRect(target));
             if (w->host) --w->host->applyingState;
         }
     } else {

@@ -12,7 +12,10 @@ namespace platform::wm {
 
 namespace {
 
-std::unique_ptr<QApplication> g_app;
+// Deleted by ShutdownPlatform only: a program that ends without it leaves the
+// application to the operating system, as tearing Qt down from static destructors
+// (after main returned, with windows still open) is not safe.
+QApplication* g_app = nullptr;
 bool g_ready = false;
 QMetaObject::Connection g_focusConnection;
 
@@ -35,7 +38,7 @@ using namespace wm;
 
 Hinstance InitPlatform(int& argc, char** argv) {
     if (g_ready) return 1;
-    if (!QCoreApplication::instance()) g_app = std::make_unique<QApplication>(argc, argv);
+    if (!QCoreApplication::instance()) g_app = new QApplication(argc, argv);
     // Metric-compatible stand-ins for the fonts the program's dialogs name.
     QFont::insertSubstitution("Times New Roman", "Liberation Serif");
     QFont::insertSubstitution("Arial", "Liberation Sans");
@@ -67,7 +70,8 @@ void ShutdownPlatform() {
     detail::ResetDrawingLayer();
     QObject::disconnect(g_focusConnection);
     g_ready = false;
-    g_app.reset();
+    delete g_app;
+    g_app = nullptr;
 }
 
 }  // namespace platform

@@ -142,6 +142,7 @@ void WindowManagerMove(Hwnd window, int x, int y, int width, int height) {
     w->host->move(x, y);
     w->host->resize(width - margins.width(), height - margins.height());
     --w->geometryBusy;
+    GeometryFromQt(*w);
     ReportGeometry(window);
 }
 

@@ -172,14 +172,23 @@ void HostWidget::closeEvent(QCloseEvent* e) {
     SendMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-void HostWidget::moveEvent(QMoveEvent*) { ReportGeometry(hwnd_); }
-
-void HostWidget::resizeEvent(QResizeEvent*) {
-    if (Window* w = FindWindow(hwnd_)) LayoutHost(*w);
+void HostWidget::moveEvent(QMoveEvent*) {
+    if (Window* w = FindWindow(hwnd_)) GeometryFromQt(*w);
     ReportGeometry(hwnd_);
 }
 
-void HostWidget::showEvent(QShowEvent*) { ReportGeometry(hwnd_); }
+void HostWidget::resizeEvent(QResizeEvent*) {
+    if (Window* w = FindWindow(hwnd_)) {
+        LayoutHost(*w);
+        GeometryFromQt(*w);
+    }
+    ReportGeometry(hwnd_);
+}
+
+void HostWidget::showEvent(QShowEvent*) {
+    if (Window* w = FindWindow(hwnd_)) GeometryFromQt(*w);
+    ReportGeometry(hwnd_);
+}
 void HostWidget::hideEvent(QHideEvent*) { ReportGeometry(hwnd_); }
 
 void HostWidget::changeEvent(QEvent* e) {

@@ -162,10 +162,13 @@ Hwnd CreateWindowRecord(const WindowClassRecord& cls, const std::string& title, 
         CreateWindowScrollBars(*w);
         SetWidgetEnabled(*w, w->enabled);
         if (style & WS_SYSMENU) w->systemMenu = CreateSystemMenu(h);
-        w->requestedOuter = Rect{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
-                                 static_cast<std::int16_t>(x + width), static_cast<std::int16_t>(y + height)};
+        w->outer = Rect{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(x + width),
+                        static_cast<std::int16_t>(y + height)};
+        w->normalOuter = w->outer;
         host->move(x, y);
         host->resize(std::max(width, 1), std::max(height, 1));
+        w->outer = FromQRect(host->frameGeometry());
+        w->normalOuter = w->outer;
         LayoutHost(*w);
         if (menu) SetMenu(h, menu);
     }

@@ -124,8 +124,13 @@ struct Window {
     bool reportedVisible = false;
     bool reportedOnce = false;
     QSize clientSize;                // client size last announced (WM_SIZE)
-    Rect requestedOuter;             // last outer rectangle the program asked for
-    QSize frameMargins;              // outer minus inner size, as last seen
+    // The outer rectangle as the platform knows it (screen pixels; top-level windows).
+    // It follows the program's requests at once and Qt's reports when they arrive,
+    // so that a maximise is reported while the system command is handled.
+    Rect outer;
+    Rect normalOuter;                // the rectangle of the normal state (restore returns to it)
+    QSize frameMargins{0, 0};        // outer minus inner size, as last seen
+    bool frameFixPending = false;    // a frame appeared while not in the normal state
     int geometryBusy = 0;            // a move and resize under way: report once at the end
 
     bool destroying = false;
@@ -192,6 +197,8 @@ Hdc ScratchSurface();   // a surface for WM_CTLCOLOR questions (on a private ima
 // since the last report; sends WM_SIZE alone when only the client size changed.
 void ReportGeometry(Hwnd hwnd);
 QRect OuterRect(const Window& w);
+// Qt moved or resized a top-level window (whoever asked): take its frame geometry.
+void GeometryFromQt(Window& w);
 void ApplyShowState(Window& w, ShowState state);
 void LayoutHost(Window& w);
 
