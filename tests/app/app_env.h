@@ -41,9 +41,10 @@ protected:
         fs::current_path(scratch_);
         ::setenv("PATH", (scratch_ / "empty-path-dir").c_str(), 1);
 
-        int argc = 1;
+        // Qt keeps argc and argv for the life of the application object.
+        static int argc = 1;
         static char name[] = "test_app";
-        char* argv[] = {name, nullptr};
+        static char* argv[] = {name, nullptr};
         platform::InitPlatform(argc, argv);
         resources::RegisterAll();
         platform::testing::UseTestClock();
