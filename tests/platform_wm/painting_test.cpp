@@ -2,6 +2,7 @@
 // erases with the class brush; scrolling and resizing of the client area.
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/testing.h"
 #include "recorder.h"
 #include "support/platform_env.h"
@@ -111,6 +112,18 @@ TEST_F(Painting, ResizeKeepsOldPixelsUntilTheRepaintOfTheWholeClient) {
     pt::ProcessPendingMessages();
     EXPECT_EQ(PixelOf(window, 50, 50), kGrey) << "and the whole client area repainted";
     EXPECT_EQ(PixelOf(window, 290, 140), kGrey);
+}
+
+TEST_F(Painting, BusyWaitShowsWhatIsDrawnAndPaintsOnlyAfterwards) {
+    InvalidateRect(window, nullptr, true);
+    wmtest::FillBlack(window, Rect{0, 0, 200, 100});   // drawn straight after showing, like a title picture
+    HoldTicks(3000);
+    PollStep();
+    EXPECT_EQ(Rec().Count(WM_PAINT), 0) << "no message is handled during a busy wait";
+    EXPECT_EQ(PixelOf(window, 50, 50), kBlack);
+    pt::ProcessPendingMessages();
+    EXPECT_EQ(Rec().Count(WM_PAINT), 1) << "the loop paints what became invalid";
+    EXPECT_EQ(PixelOf(window, 50, 50), kGrey);
 }
 
 TEST_F(Painting, EraseInTheProcedureReplacesTheDefault) {

@@ -89,6 +89,13 @@ void PumpDisplayOnly() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+struct BusyWait {
+    BusyWait() { BeginBusyWait(); }
+    ~BusyWait() { EndBusyWait(); }
+    BusyWait(const BusyWait&) = delete;
+    BusyWait& operator=(const BusyWait&) = delete;
+};
+
 }  // namespace
 
 void KillTimersOf(Hwnd hwnd) {
@@ -132,6 +139,7 @@ std::uint32_t GetTickCount() {
 }
 
 void HoldTicks(std::uint32_t ms) {
+    const BusyWait busy;
     if (g_testClock) {
         testing::AdvanceClock(ms);
         PumpDisplayOnly();
@@ -151,6 +159,7 @@ void HoldTicks(std::uint32_t ms) {
 }
 
 void PollStep() {
+    const BusyWait busy;
     if (g_testClock) {
         testing::AdvanceClock(1);
         PumpDisplayOnly();

@@ -66,8 +66,31 @@ void CloseSurfacesOf(Window& w) {
     for (Hdc dc : open) detail::DestroyImageSurface(dc);
 }
 
+namespace {
+int g_busyWaits = 0;
+std::vector<Hwnd> g_paintsAfterWait;
+}  // namespace
+
+void BeginBusyWait() { ++g_busyWaits; }
+
+void EndBusyWait() {
+    if (--g_busyWaits > 0) return;
+    // What became invalid meanwhile is painted by the next turn of a message loop.
+    const std::vector<Hwnd> waiting = std::move(g_paintsAfterWait);
+    g_paintsAfterWait.clear();
+    for (Hwnd h : waiting)
+        if (Window* w = FindWindow(h); w && w->client && !w->invalid.isEmpty()) w->client->update();
+}
+
 void PaintRequested(Window& w) {
     const Hwnd hwnd = w.hwnd;
+    // During a busy wait the program handles no messages, WM_PAINT included: the
+    // screen shows what was drawn, and the paint waits for the loop.
+    if (g_busyWaits > 0 && !w.invalid.isEmpty()) {
+        if (std::find(g_paintsAfterWait.begin(), g_paintsAfterWait.end(), hwnd) == g_paintsAfterWait.end())
+            g_paintsAfterWait.push_back(hwnd);
+        return;
+    }
     if (!w.invalid.isEmpty()) {
         const unsigned generation = w.paintGeneration;
         SendMessage(hwnd, WM_PAINT, 0, 0);

@@ -190,6 +190,9 @@ void ResizeBacking(Window& w, QSize size);
 void CloseSurfacesOf(Window& w);
 // The client widget is being painted: WM_PAINT first when anything is invalid.
 void PaintRequested(Window& w);
+// HoldTicks and PollStep: no WM_PAINT meanwhile (the display only shows the images).
+void BeginBusyWait();
+void EndBusyWait();
 Hdc ScratchSurface();   // a surface for WM_CTLCOLOR questions (on a private image)
 
 // ---- geometry (geometry.cpp) ----
