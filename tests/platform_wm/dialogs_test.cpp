@@ -283,14 +283,22 @@ TEST_F(Dialogs, BackgroundAndGroupBoxLinesAreInTheDialogsPixels) {
     };
     Run([&](Hwnd d) {
         pt::ProcessPendingMessages();
+        const std::vector<Received> seenAtStart = DlgRec().Only(WM_CTLCOLOR);
         const Rect frame = MapDialogRect(d, Rect{100, 30, 190, 80});
         const Hdc dc = GetDC(d);
         EXPECT_EQ(GetPixel(dc, 2, 2), kGrey);
         const ColorRef line = GetPixel(dc, frame.left, frame.bottom - 1);
         EXPECT_NE(line, kGrey) << "the group box's frame is drawn into the dialog";
         ReleaseDC(d, dc);
+        DlgRec().log.clear();
+        const Hwnd late = CreateWindow("static", "made later", WS_CHILD | WS_VISIBLE, 5, 80, 60, 12, d, 77, 1);
+        ASSERT_EQ(DlgRec().Count(WM_CTLCOLOR), 1) << "a control made in a running dialog asks at once";
+        EXPECT_EQ(LOWORD(DlgRec().Only(WM_CTLCOLOR)[0].lParam), late);
         std::vector<std::uint16_t> types;
         for (const auto& r : DlgRec().Only(WM_CTLCOLOR)) types.push_back(HIWORD(r.lParam));
+        ASSERT_EQ(types, (std::vector<std::uint16_t>{CTLCOLOR_STATIC}));
+        types.clear();
+        for (const auto& r : seenAtStart) types.push_back(HIWORD(r.lParam));
         EXPECT_NE(std::find(types.begin(), types.end(), CTLCOLOR_DLG), types.end());
         EXPECT_NE(std::find(types.begin(), types.end(), CTLCOLOR_STATIC), types.end());
         EXPECT_NE(std::find(types.begin(), types.end(), CTLCOLOR_BTN), types.end());

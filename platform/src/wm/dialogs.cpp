@@ -33,6 +33,7 @@ struct DialogState {
     bool actionRan = false;
     int cancelStage = 0;
     bool recorded = false;
+    bool initialized = false;   // WM_INITDIALOG has run: controls made now ask for colours at once
 };
 
 Window::Window() = default;
@@ -138,6 +139,7 @@ Hwnd MakeDialog(int templateId, Hwnd owner, DlgProc proc, LParam initParam, bool
     const LResult setFocus = SendMessage(dialog, WM_INITDIALOG, focus, initParam);
     if (!IsWindow(dialog)) return 0;
     w = FindWindow(dialog);
+    w->dialog->initialized = true;
     if (setFocus && focus && IsWindow(focus) && !w->dialog->ended) SetFocus(focus);
     for (Hwnd c : FindWindow(dialog)->children) AskControlColors(c);
     return dialog;
@@ -196,6 +198,12 @@ void Record(Hwnd dialog) {
 }  // namespace
 
 bool IsDialog(const Window& w) { return w.dialog != nullptr; }
+
+void ControlCreated(Hwnd control) {
+    Window* c = FindWindow(control);
+    Window* parent = c ? FindWindow(c->parent) : nullptr;
+    if (c && c->control && parent && parent->dialog && parent->dialog->initialized) AskControlColors(control);
+}
 
 void ResetDialogs() {}
 

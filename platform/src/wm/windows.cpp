@@ -242,7 +242,9 @@ Hwnd CreateWindow(const std::string& className, const std::string& title, std::u
                   int width, int height, Hwnd parentOrOwner, Hmenu menu, Hinstance, LParam createParam) {
     const WindowClassRecord* cls = FindClass(className);
     if (!cls || Lower(className) == kDialogClassName) return 0;
-    return CreateWindowRecord(*cls, title, style, x, y, width, height, parentOrOwner, menu, createParam, nullptr);
+    const Hwnd h = CreateWindowRecord(*cls, title, style, x, y, width, height, parentOrOwner, menu, createParam, nullptr);
+    if (h) ControlCreated(h);
+    return IsWindow(h) ? h : 0;
 }
 
 bool DestroyWindow(Hwnd hwnd) {

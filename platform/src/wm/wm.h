@@ -235,6 +235,8 @@ bool DialogKey(Hwnd dialog, int qtKey);
 void ResetDialogs();
 // Control-colour request of a control to its parent dialog, applied to the widget.
 void AskControlColors(Hwnd control);
+// A control was made: in a dialog that is already running it asks for its colours.
+void ControlCreated(Hwnd control);
 void DrawGroupBoxes(Window& dialog);
 LResult DialogWindowProc(Hwnd hwnd, Message msg, WParam wParam, LParam lParam);
 
