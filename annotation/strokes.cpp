@@ -17,6 +17,43 @@ void DiscardStrokes() {
     state.strokeCount = 1;
 }
 
+bool AppendStroke(platform::Hwnd window, std::uint16_t kind, int width, platform::ColorRef colour, int clientX,
+                  int clientY) {
+    app::AppState& state = app::State();
+    std::size_t offset = 0;
+    if (!state.strokeBlock) {
+        state.strokeBlock = platform::GlobalAlloc(platform::GHND, sizeof(StrokeEntry));
+        if (!state.strokeBlock) {
+            DiscardStrokes();
+            return false;
+        }
+        state.strokeCount = 1;
+    } else {
+        // The count is wider than 16 bits, so the size never wraps.
+        const std::uint32_t count = state.strokeCount + 1;
+        if (!platform::GlobalReAlloc(state.strokeBlock, std::size_t{count} * sizeof(StrokeEntry), platform::GHND)) {
+            DiscardStrokes();
+            return false;
+        }
+        state.strokeCount = count;
+        offset = std::size_t{count - 1};
+    }
+
+    platform::GlobalLockGuard lock(state.strokeBlock);
+    if (!lock) {
+        DiscardStrokes();
+        return false;
+    }
+    StrokeEntry& entry = lock.get<StrokeEntry>()[offset];
+    entry.kind = kind;
+    entry.width = static_cast<std::uint16_t>((width & 0xFF) << 8);
+    entry.colorHigh = static_cast<std::uint16_t>(colour >> 16);
+    entry.colorLow = static_cast<std::uint16_t>(colour & 0xFFFF);
+    entry.x = static_cast<std::int16_t>(clientX + platform::GetScrollPos(window, platform::SB_HORZ));
+    entry.y = static_cast<std::int16_t>(clientY + platform::GetScrollPos(window, platform::SB_VERT));
+    return true;
+}
+
 void ReplayStrokes(platform::Hwnd window) {
     app::AppState& state = app::State();
     if (!state.strokeBlock) return;

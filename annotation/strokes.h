@@ -25,6 +25,13 @@ static_assert(sizeof(StrokeEntry) == 12);
 inline constexpr std::uint16_t kStrokeStart = 257;
 inline constexpr std::uint16_t kStrokeContinue = 256;
 
+// Records one entry at a client point (the scroll positions of window are added).
+// The list grows by one entry per call and has no fixed limit: a long drawing
+// keeps recording past the 5461 entries that fit below 64 KB. False when the
+// block cannot be had, grown or locked; the list is then discarded.
+bool AppendStroke(platform::Hwnd window, std::uint16_t kind, int width, platform::ColorRef colour, int clientX,
+                  int clientY);
+
 // Frees the list: no block, count 1.
 void DiscardStrokes();
 

@@ -1,6 +1,7 @@
 // The command table of the main window and the function keys: which command id
 // goes to which handler, and the handlers that only guard a link-dependent
 // action or open a dialog of another subsystem.
+#include "annotation/tools.h"
 #include "app/errors.h"
 #include "app/handlers.h"
 #include "app/shell.h"
@@ -140,9 +141,27 @@ platform::LResult OnCommand(platform::Hwnd window, platform::WParam id, platform
     case protocol::kDispatchCommand:
         protocol::DispatchPeerPacket(window);
         break;
+    case annotation::kToggleToolCommand:
+        annotation::ToggleTool(window);
+        break;
+    case annotation::kUndoCommand:
+        annotation::Undo(window, true);
+        break;
+    case annotation::kPeerUndoCommand:
+        annotation::Undo(window, false);
+        break;
+    case annotation::kBoardClearCommand:
+        annotation::ClearBoard(window, true);
+        break;
+    case annotation::kPeerBoardClearCommand:
+        annotation::ClearBoard(window, false);
+        break;
+    case annotation::kPeerPointerCommand:
+        // Applied as it comes: no focus change, no default handling.
+        return annotation::ApplyPeerPointerEvent(window, static_cast<platform::Hglobal>(platform::LOWORD(lParam)));
     default:
-        // TODO: 26, 28, 30, 104, 108, 109 (drawing tools), 32 (tool attributes) and
-        // 44 (general configuration) once those exist; every id outside the table.
+        // TODO: 32 (tool attributes) and 44 (general configuration) once those
+        // exist; every id outside the table.
         break;
     }
     return Finish(window, id, lParam);

@@ -2,6 +2,7 @@
 // model (all drawing in the erase-background handling) and the control colours.
 #include "app/main_window.h"
 
+#include "annotation/tools.h"
 #include "app/handlers.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
@@ -69,6 +70,11 @@ platform::LResult MAINWNDPROC(platform::Hwnd window, platform::Message message, 
     case WM_VSCROLL:
         OnScroll(window, SB_VERT, wParam, lParam);
         return 0;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+        if (const auto result = annotation::OnMouse(window, message, lParam)) return *result;
+        return DefWindowProc(window, message, wParam, lParam);
     case WM_COMMNOTIFY:
         protocol::OnCommNotify(window, wParam, lParam);
         return DefWindowProc(window, message, wParam, lParam);

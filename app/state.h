@@ -35,6 +35,22 @@ struct Placement {
     std::uint16_t flags = 0;
 };
 
+// A line being drawn in the main window: the drawing surface and the pen taken
+// at its start, the pen they replaced, and the line's current point. A local line
+// and a line from the peer each have their own slot, so one never ends the other.
+struct LineSlot {
+    bool active = false;
+    platform::Hdc dc = 0;
+    platform::Hgdiobj pen = 0;
+    platform::Hgdiobj previousPen = 0;
+    platform::Hpalette previousPalette = 0;   // when the line selected the current palette
+    bool paletteSelected = false;
+    int width = 0;
+    platform::ColorRef colour = 0;
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+};
+
 struct AppState {
     // application core
     platform::Hinstance instance = 0;
@@ -62,6 +78,8 @@ struct AppState {
     std::uint32_t strokeCount = 1;           // entries; 1 while there is no block
     bool localButtonDown = false;
     std::uint16_t remoteBusy = 0;
+    LineSlot localLine;
+    LineSlot remoteLine;
 
     // toolbox and configuration
     platform::Hwnd toolboxWindow = 0;
