@@ -166,12 +166,14 @@ std::optional<std::vector<std::uint8_t>> ReadSlideData(const std::string& path, 
 std::vector<std::uint8_t> BmpFileOf(std::span<const std::uint8_t> dib) {
     platform::DibInfo info;
     const std::size_t pixelOffset = platform::MeasureDib(dib, info) ? info.pixelOffset : dib.size();
-    std::vector<std::uint8_t> file(14, 0);
+    // Sized once and filled in place: growing a 14-byte vector by the DIB trips a
+    // false array-bounds warning of the optimiser.
+    std::vector<std::uint8_t> file(14 + dib.size(), 0);
     file[0] = 'B';
     file[1] = 'M';
     Set(file, 2, static_cast<std::uint32_t>(14 + dib.size()), 4);
     Set(file, 10, static_cast<std::uint32_t>(14 + pixelOffset), 4);
-    file.insert(file.end(), dib.begin(), dib.end());
+    std::copy(dib.begin(), dib.end(), file.begin() + 14);
     return file;
 }
 
