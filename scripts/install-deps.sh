@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool openbox socat
   fonts-liberation imagemagick python3 python3-pil
+  tesseract-ocr tesseract-ocr-eng   # the end-to-end tests read dialog texts off the screen
+  xserver-xephyr                    # the two-window demo: one nested screen per side
 )
 missing=()
 for p in "${packages[@]}"; do

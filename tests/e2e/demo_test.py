@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""The two-window demo that scripts/start.sh starts: two WINKRVN in folders of their
+own on nested screens, joined by a cable; a call goes through, and closing both
+windows ends the demo and removes everything it made."""
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop  # noqa: E402
+import sides  # noqa: E402
+from desktop import wait_for  # noqa: E402
+
+
+class NestedScreen(desktop.Display):
+    """A screen the demo made (no server of our own to start or stop)."""
+
+    def __init__(self, name):  # noqa: super().__init__ would start a server
+        self.name = name
+        self.env = dict(os.environ, DISPLAY=name)
+
+
+class Demo(unittest.TestCase):
+    def test_the_demo_connects_and_cleans_up_after_itself(self):
+        env = dict(os.environ)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        demo = subprocess.Popen([os.path.join(sides.SOURCE, "tools", "demo", "two-windows.sh"),
+                                 os.path.dirname(sides.BIN)], env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True)
+        try:
+            sides_seen = {}
+            for line in demo.stdout:
+                found = re.match(r"demo: side (\w) on screen (:\d+), folder (\S+)", line)
+                if found:
+                    sides_seen[found.group(1)] = (NestedScreen(found.group(2)), found.group(3))
+                if len(sides_seen) == 2:
+                    break
+            self.assertEqual(sorted(sides_seen), ["A", "B"])
+            for screen, folder in sides_seen.values():
+                for name in ("DECK.PRS", "KRVN.INI", "MODEMS.INI"):
+                    self.assertTrue(os.path.exists(os.path.join(folder, name)), name)
+            (screen_a, folder_a), (screen_b, _) = sides_seen["A"], sides_seen["B"]
+            window_a = screen_a.wait_window("^PC Corvane")
+            window_b = screen_b.wait_window("^PC Corvane")
+
+            screen_a.keys(window_a, "alt+c", "d")
+            screen_b.wait_window("^Incoming Call$")
+            screen_a.wait_window("^Connect Message$", timeout=10)
+            screen_b.wait_gone("^Incoming Call$")
+
+            for screen, window in ((screen_a, window_a), (screen_b, window_b)):
+                screen.keys(window, "alt+F4")
+            demo.wait(timeout=60)
+            self.assertEqual(demo.returncode, 0)
+            self.assertFalse(os.path.exists(os.path.dirname(folder_a)), "the demo's folder is removed")
+        finally:
+            if demo.poll() is None:
+                demo.terminate()
+                demo.wait(10)
+            demo.stdout.close()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

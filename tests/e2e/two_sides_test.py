@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Two WINKRVN on two screens of their own, joined by a socat null-modem cable, as
+two people would hold a presentation: one calls, the other answers, then slides,
+scrolling, the window's place and state follow on both sides, and a hang-up ends it."""
+import os
+import shutil
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop  # noqa: E402
+import sides  # noqa: E402
+from desktop import wait_for  # noqa: E402
+
+
+class TwoSides(unittest.TestCase):
+    def setUp(self):
+        self.root = sides.scratch("two")
+        deck = sides.make_deck(os.path.join(self.root, "deck"))
+        self.cable = desktop.PseudoTerminalPair(self.root)
+        self.screen_a = desktop.Display()
+        self.screen_b = desktop.Display()
+        folder_a = sides.make_side(os.path.join(self.root, "A"), self.cable.a, deck)
+        folder_b = sides.make_side(os.path.join(self.root, "B"), self.cable.b, deck, x=200, y=120)
+        self.a = desktop.Program(self.screen_a, folder_a, sides.WINKRVN, os.path.join(self.root, "a.log"))
+        self.b = desktop.Program(self.screen_b, folder_b, sides.WINKRVN, os.path.join(self.root, "b.log"))
+
+    def tearDown(self):
+        failed = any(err for _, err in (self._outcome.result.errors + self._outcome.result.failures)
+                     if _ is self)
+        if failed:
+            for name, screen in (("a", self.screen_a), ("b", self.screen_b)):
+                try:
+                    screen.save(os.path.join(self.root, "screen-%s.png" % name))
+                except Exception:
+                    pass
+            print("\nscreens and logs kept in", self.root, file=sys.stderr)
+        for program in (self.a, self.b):
+            program.stop()
+        for screen in (self.screen_a, self.screen_b):
+            screen.close()
+        self.cable.close()
+        if not failed:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    # ---- helpers ----
+
+    def both_titles(self, text):
+        return wait_for("both titles to show %r" % text,
+                        lambda: text in self.a.title() and text in self.b.title(), timeout=10)
+
+    def read_dialog(self, screen, caption, words, timeout=8):
+        """Waits for the dialog and for its text to hold words (read from the screen)."""
+        window = screen.wait_window("^%s$" % caption, timeout)
+        seen = []
+
+        def check():
+            text = screen.text_of(window)
+            seen.append(text)
+            return words in text
+
+        wait_for("%r to show %r (read: %r)" % (caption, words, seen[-3:]), check, timeout)
+
+    def client(self, program):
+        """The picture inside the main window below its menu bar."""
+        image = program.display.shot(program.window)
+        return image.crop((0, 30, image.width - 20, image.height - 20))
+
+    def same_picture(self):
+        a, b = self.client(self.a), self.client(self.b)
+        return a.size == b.size and a.tobytes() == b.tobytes()
+
+    def test_a_presentation_held_together(self):
+        sa, sb = self.screen_a, self.screen_b
+        # Calling: the called side's incoming-call dialog shows the connect report.
+        sa.keys(self.a.window, "alt+c", "d")
+        self.read_dialog(sb, "Incoming Call", "CONNECT")
+        self.read_dialog(sa, "Connect Message", "CONNECT")
+        sa.wait_gone("^Connect Message$")
+        sb.wait_gone("^Incoming Call$")
+
+        # The caller's placement went across: the called window sits where the caller's does.
+        wait_for("the called window to take the caller's place",
+                 lambda: sa.geometry(self.a.window) == sb.geometry(self.b.window))
+
+        # Loading on one side opens the same presentation, found by its bare name, on the other.
+        sa.keys(self.a.window, "alt+f", "l")
+        dialog = sa.wait_window("^Load A Presentation")
+        sa.activate(dialog)
+        sa.type("DECK.PRS")
+        sa.xdotool("key", "Return")
+        self.both_titles("Slide 1 of 4")
+        wait_for("the same slide on both screens", self.same_picture)
+
+        # F4 and F3 on either side move both.
+        for program, key, slide in ((self.a, "F4", 2), (self.b, "F4", 3), (self.b, "F3", 2), (self.a, "F4", 3),
+                                    (self.a, "F4", 4), (self.b, "F4", 1)):
+            program.display.keys(program.window, key)
+            self.both_titles("Slide %d of 4" % slide)
+        wait_for("the same slide on both screens", self.same_picture)
+
+        # Scrolling is mirrored: a click on the vertical bar's lower arrow.
+        before = self.client(self.b)
+        x, y, w, h = sa.geometry(self.a.window)
+        for _ in range(3):
+            sa.click(x + w - 9, y + h - 24)
+        wait_for("the peer to scroll", lambda: self.client(self.b).tobytes() != before.tobytes())
+        wait_for("both views scrolled alike", self.same_picture)
+
+        # Moving the window moves the peer's.
+        sa.xdotool("windowmove", self.a.window, 120, 90)
+        wait_for("the peer's window to follow the move",
+                 lambda: sb.geometry(self.b.window)[:2] == sa.geometry(self.a.window)[:2]
+                 and sa.geometry(self.a.window)[:2] != (x, y))
+
+        # Minimise, restore and maximise are mirrored.
+        sa.xdotool("windowminimize", self.a.window)
+        wait_for("the peer minimised", lambda: "iconic" in sb.states(self.b.window))
+        sa.activate(self.a.window)
+        wait_for("the peer restored", lambda: "iconic" not in sb.states(self.b.window))
+        x, y, w, h = sa.geometry(self.a.window)
+        sa.double_click(x + w // 2, y - 10)
+        wait_for("the peer maximised", lambda: "maximized_horz" in sb.states(self.b.window))
+        x, y, w, h = sa.geometry(self.a.window)
+        sa.double_click(x + w // 2, y - 10)
+        wait_for("the peer restored again", lambda: "maximized_horz" not in sb.states(self.b.window))
+
+        # Hanging up: a notice on each side, and from then on neither sends.
+        sa.keys(self.a.window, "alt+c", "h")
+        self.read_dialog(sa, "Hang Up Call", "Hanging Up Call To Remote")
+        self.read_dialog(sb, "Hang Up Call", "Remote Hanging Up Call")
+        sa.wait_gone("^Hang Up Call$")
+        sb.wait_gone("^Hang Up Call$")
+        traffic = self.cable.traffic()
+        title_b = self.b.title()
+        sa.keys(self.a.window, "F4")
+        wait_for("the slide to change here", lambda: "Slide 2 of 4" in self.a.title())
+        time.sleep(1.0)
+        self.assertEqual(self.b.title(), title_b, "the peer stays where it was")
+        self.assertEqual(self.cable.traffic(), traffic, "nothing went on the line")
+        self.assertTrue(self.a.alive() and self.b.alive())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
