@@ -75,12 +75,10 @@ void HangUpCall(platform::Hwnd window) {
         return;
     }
     const int port = LinkPort();
-    if (!ShowTimedMessage(window, kCaption, "Hanging Up Call To Remote")) {
-        app::ReportError(47);
-    } else {
-        ArmPortNotifications(port, window);
-        Link().connected = 0;
-    }
+    // The call is over once the hang-up went out, notice or not: a side that stayed
+    // "connected" would send into a line nobody listens to and could not dial again.
+    if (!ShowTimedMessage(window, kCaption, "Hanging Up Call To Remote")) app::ReportError(47);
+    Link().connected = 0;
     ArmPortNotifications(port, window);
     platform::FlushComm(port, 1);
     protocol::ResetReceiveRing();
