@@ -50,9 +50,14 @@ class Demo(unittest.TestCase):
             screen_b.wait_window("^Incoming Call$")
             screen_a.wait_window("^Connect Message$", timeout=10)
             screen_b.wait_gone("^Incoming Call$")
+            screen_a.wait_gone("^Connect Message$")
 
-            for screen, window in ((screen_a, window_a), (screen_b, window_b)):
-                screen.keys(window, "alt+F4")
+            # Closing the caller's window hangs up first; the called side shows the
+            # peer's hang-up, and is closed once its notice is gone.
+            screen_a.keys(window_a, "alt+F4")
+            screen_a.wait_gone("^PC Corvane", timeout=20)
+            screen_b.wait_gone("^Hang Up Call$", timeout=20)
+            screen_b.keys(window_b, "alt+F4")
             demo.wait(timeout=60)
             self.assertEqual(demo.returncode, 0)
             self.assertFalse(os.path.exists(os.path.dirname(folder_a)), "the demo's folder is removed")
