@@ -20,6 +20,7 @@
 #include "protocol/receive.h"
 #include "resources/resources.h"
 #include "toolbox/title.h"
+#include "toolbox/toolbox.h"
 
 namespace app {
 namespace {
@@ -88,7 +89,7 @@ platform::LResult OnCreate(platform::Hwnd window, platform::WParam wParam, platf
     s.pointCursor = platform::LoadCursor(s.instance, resources::kPointingCursor);
     s.drawCursor = platform::LoadCursor(s.instance, resources::kDrawingCursor);
 
-    // TODO: create the toolbox at (ToolsX, ToolsY) once toolbox windows exist.
+    s.toolboxWindow = toolbox::CreateToolbox(window, s.instance, s.toolsX, s.toolsY);
 
     InitialPlacement(window, s.lastPlacement);
     return platform::DefWindowProc(window, platform::WM_CREATE, wParam, lParam);

@@ -10,6 +10,7 @@
 #include "platform/window.h"
 #include "presentation/display.h"
 #include "protocol/peer_packets.h"
+#include "toolbox/toolbox.h"
 
 namespace app {
 namespace {
@@ -47,7 +48,7 @@ void DefaultToolbox(platform::Hwnd window) {
         platform::SendMessage(s.toolboxWindow, platform::WM_CLOSE, 0, 0);
         s.toolboxWindow = 0;
     }
-    // TODO: create the horizontal toolbox at (25, 15) once toolbox windows exist.
+    s.toolboxWindow = toolbox::CreateToolbox(window, s.instance, 25, 15);
     platform::SetMenu(window, 0);
     if (s.toolboxWindow) platform::ShowWindow(s.toolboxWindow, platform::SW_SHOW);
 }

@@ -10,6 +10,7 @@
 #include "presentation/slide_selection.h"
 #include "resources/resources.h"
 #include "toolbox/title.h"
+#include "toolbox/toolbox.h"
 
 namespace app {
 namespace {
@@ -39,6 +40,7 @@ bool RegisterWindowClasses(platform::Hinstance instance) {
     if (!RegisterNamedClass(instance, resources::kMainClassName, MAINWNDPROC, 2,
                             platform::LoadIcon(instance, resources::kProgramIcon), 0, platform::LTGRAY_BRUSH))
         return false;
+    toolbox::RegisterToolboxClasses(instance);   // failures cost only the toolbox
     if (!toolbox::RegisterTitleClass(instance)) return false;
     // No window of this class is made: its procedure serves the slide selection dialog.
     return RegisterNamedClass(instance, resources::kImageClassName, presentation::SELWNDPROC, 0, 0,

@@ -10,6 +10,7 @@ void RegisterAll() {
     RegisterStrings();
     RegisterMainMenu();
     RegisterImages();
+    RegisterBitmaps();
     line::RegisterLinkDialogs();
     presentation::RegisterPresentationDialogs();
     toolbox::RegisterAboutDialog();

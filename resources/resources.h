@@ -37,6 +37,8 @@ inline constexpr int kDrawingCursor = 105;     // pen
 void RegisterStrings();
 void RegisterMainMenu();
 void RegisterImages();
+// The button pictures 200-265 (even: up, odd: pressed) as 4-bit DIBs.
+void RegisterBitmaps();
 
 // Everything above and the dialog templates and bitmaps of every subsystem.
 void RegisterAll();

@@ -36,6 +36,8 @@ protected:
             GTEST_SKIP() << "needs an X display (run under xvfb-run with QT_QPA_PLATFORM=xcb)";
         }
         Start();
+        // F1 puts the toolbox away, so that it covers no part of the client area.
+        platform::SendMessage(window_, platform::WM_KEYUP, platform::VK_F1, 0);
     }
 
     // The screen's pixels of the main window's client area from (0, 0), w x h.
