@@ -21,12 +21,6 @@ inline constexpr ColorRef kGrey = platform::RGB(192, 192, 192);
 
 class AnnotationEnv : public apptest::AppEnv {
 protected:
-    void TearDown() override {
-        // Moving the cursor (the peer's pointer) queues a mouse event of the display;
-        // it is handled before the platform goes, not by the next test's platform.
-        platform::testing::ProcessPendingMessages();
-        AppEnv::TearDown();
-    }
     void StartWithTool(std::uint16_t tool) {
         Start();
         app::State().currentTool = tool;

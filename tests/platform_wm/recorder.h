@@ -62,17 +62,16 @@ inline platform::LResult RecordingProc(platform::Hwnd h, platform::Message m, pl
 }
 
 // "WmTest": light-grey background, 4 bytes of window words, double clicks.
+// Registered on every call (a taken name is refused), so it is there again after
+// the platform was ended and started anew.
 inline const char* TestClass() {
-    static const bool registered = [] {
-        platform::WndClass wc;
-        wc.className = "WmTest";
-        wc.proc = RecordingProc;
-        wc.wndExtra = 4;
-        wc.style = platform::CS_DBLCLKS;
-        wc.background = platform::GetStockObject(platform::LTGRAY_BRUSH);
-        return platform::RegisterClass(wc);
-    }();
-    (void)registered;
+    platform::WndClass wc;
+    wc.className = "WmTest";
+    wc.proc = RecordingProc;
+    wc.wndExtra = 4;
+    wc.style = platform::CS_DBLCLKS;
+    wc.background = platform::GetStockObject(platform::LTGRAY_BRUSH);
+    platform::RegisterClass(wc);
     return "WmTest";
 }
 

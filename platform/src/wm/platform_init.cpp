@@ -59,6 +59,11 @@ void ShutdownPlatform() {
     if (!g_ready) return;
     DestroyAllWindows();
     DeleteRetiredWidgetsNow();
+    // Events the display still holds (a mouse move queued by SetCursorPos) name this
+    // application's input devices; handled now, with their windows gone, they go
+    // nowhere. Left queued, the next application would take them up as it starts.
+    PumpQt(false);
+    DeleteRetiredWidgetsNow();
     ResetDialogs();
     ResetMenus();
     ResetTimers();
