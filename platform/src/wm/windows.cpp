@@ -1,11 +1,14 @@
 // Window classes and windows: registration, creation, destruction, window words,
 // texts, visibility and the handle tables behind them.
+#include <QIcon>
 #include <QMenuBar>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 
+#include "resource_store.h"
 #include "text.h"
 #include "widgets.h"
 #include "window_create.h"
@@ -159,6 +162,8 @@ Hwnd CreateWindowRecord(const WindowClassRecord& cls, const std::string& title, 
         w->client = client;
         host->setFocusProxy(client);
         host->setWindowTitle(ToQt(title));
+        // The class icon is what the desktop shows for the window (title bar, task list).
+        if (const QImage* icon = IconImage(cls.wc.icon)) host->setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
         CreateWindowScrollBars(*w);
         SetWidgetEnabled(*w, w->enabled);
         if (style & WS_SYSMENU) w->systemMenu = CreateSystemMenu(h);
