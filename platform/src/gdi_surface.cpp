@@ -1,5 +1,6 @@
 // Drawing surfaces: the surface table, image and memory surfaces, selecting objects,
-// the surface's colours and modes, device capabilities.
+// the surface's colours and modes, device capabilities (and the test seam that
+// makes the display one without a palette).
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -7,12 +8,16 @@
 
 #include "gdi_state.h"
 #include "internal.h"
+#include "platform/testing.h"
 
 namespace platform {
 
 namespace gdi {
 
 namespace {
+
+// Off only in tests (testing::SetPaletteDevice): a 16-colour display without a palette.
+bool g_paletteDevice = true;
 
 HandleTable<Surface>& surfaces() {
     static HandleTable<Surface> table;
@@ -99,6 +104,7 @@ QColor ResolveColor(Hdc hdc, ColorRef color) {
 }
 
 void ResetDrawingLayer() {
+    g_paletteDevice = true;
     surfaces().clear();
     ResetObjects();
     ResetSystemPalette();
@@ -123,13 +129,14 @@ int GetDeviceCaps(Hdc /*hdc*/, int index) {
     constexpr int RC_BITBLT = 0x0001;
     constexpr int RC_STRETCHBLT = 0x0800;
     constexpr int RC_DI_BITMAP = 0x0080;
+    constexpr int kPlainDisplayColours = 16;
     switch (index) {
-        case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP | RC_PALETTE;
-        case SIZEPALETTE: return kSystemPaletteSize;
-        case NUMRESERVED: return kStaticColours;
-        case BITSPIXEL: return 8;
+        case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP | (g_paletteDevice ? RC_PALETTE : 0);
+        case SIZEPALETTE: return g_paletteDevice ? kSystemPaletteSize : 0;
+        case NUMRESERVED: return g_paletteDevice ? kStaticColours : 0;
+        case BITSPIXEL: return g_paletteDevice ? 8 : 4;
         case PLANES: return 1;
-        case NUMCOLORS: return kStaticColours;
+        case NUMCOLORS: return g_paletteDevice ? kStaticColours : kPlainDisplayColours;
         case LOGPIXELSX:
         case LOGPIXELSY: return 96;
         case HORZRES:
@@ -201,5 +208,11 @@ Point GetCurrentPosition(Hdc hdc) {
     if (!s) return {};
     return Point{static_cast<std::int16_t>(s->position.x()), static_cast<std::int16_t>(s->position.y())};
 }
+
+namespace testing {
+
+void SetPaletteDevice(bool palette) { g_paletteDevice = palette; }
+
+}  // namespace testing
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "memory_surface.h"
 #include "platform/gdi.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -142,11 +143,18 @@ TEST(DrawingTest, ABitmapLivesInOneMemorySurfaceAtATime) {
     DeleteDC(second);
 }
 
-TEST(DrawingTest, TheDeviceIsAPaletteDevice) {
-    EXPECT_TRUE(GetDeviceCaps(0, RASTERCAPS) & RC_PALETTE);
-    EXPECT_EQ(GetDeviceCaps(0, SIZEPALETTE), 256);
-    EXPECT_EQ(GetDeviceCaps(0, NUMRESERVED), 20);
-    EXPECT_EQ(GetDeviceCaps(0, BITSPIXEL), 8);
+TEST(DrawingTest, TheDeviceIsAPaletteDeviceUnlessATestMakesItA16ColourDisplay) {
+    struct Case {
+        bool palette;
+        int sizePalette, reserved, bitsPerPixel;
+    };
+    for (const Case c : {Case{true, 256, 20, 8}, Case{false, 0, 0, 4}, Case{true, 256, 20, 8}}) {
+        platform::testing::SetPaletteDevice(c.palette);
+        EXPECT_EQ((GetDeviceCaps(0, RASTERCAPS) & RC_PALETTE) != 0, c.palette);
+        EXPECT_EQ(GetDeviceCaps(0, SIZEPALETTE), c.sizePalette) << c.palette;
+        EXPECT_EQ(GetDeviceCaps(0, NUMRESERVED), c.reserved) << c.palette;
+        EXPECT_EQ(GetDeviceCaps(0, BITSPIXEL), c.bitsPerPixel) << c.palette;
+    }
 }
 
 }  // namespace

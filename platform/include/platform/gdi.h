@@ -2,7 +2,8 @@
 //
 // The display is an emulated palette-managed 256-colour device on top of
 // true-colour windows: IsPaletteDevice-style queries (GetDeviceCaps RASTERCAPS has
-// RC_PALETTE, SIZEPALETTE is 256) hold on every screen. Logical palettes are
+// RC_PALETTE, SIZEPALETTE is 256) hold on every screen (a test can make it a
+// 16-colour display without a palette, testing.h). Logical palettes are
 // realised into an emulated system palette; a colour of the form PALETTEINDEX(i)
 // draws with entry i of the palette selected into the surface, and a PC_EXPLICIT
 // entry names entry i of the system palette. Device bitmaps hold true colour.

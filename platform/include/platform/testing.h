@@ -65,6 +65,12 @@ struct ShownDialog {
 const std::vector<ShownDialog>& ShownDialogs();
 void ClearModalRecords();
 
+// ---- the display ----
+// false: the display is a 16-colour one without palette management (GetDeviceCaps
+// gives no RC_PALETTE, SIZEPALETTE 0, BITSPIXEL 4); true (the default, and again
+// after ShutdownPlatform): the 256-colour palette display.
+void SetPaletteDevice(bool palette);
+
 // ---- memory ----
 // Makes the next n GlobalAlloc / GlobalReAlloc calls fail.
 void FailNextAllocations(int n);

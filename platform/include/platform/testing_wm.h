@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -13,6 +14,9 @@ namespace platform::testing {
 // queued modal answers and records, focus and capture. Classes and registered
 // resources stay.
 void ResetWindowManager();
+
+// Every window that exists now (top-level, owned and child windows, dialogs).
+std::vector<Hwnd> ExistingWindows();
 
 // A key pressed (down) or released on the window's widget (a control, a client area).
 void PressKey(Hwnd target, WParam virtualKey, bool down, bool alt = false);

@@ -47,6 +47,8 @@ void ResetWindowManager() {
     ResetQueue();
 }
 
+std::vector<Hwnd> ExistingWindows() { return AllWindows(); }
+
 void PressKey(Hwnd target, WParam virtualKey, bool down, bool alt) {
     QWidget* widget = WidgetOf(target);
     if (!widget) return;
