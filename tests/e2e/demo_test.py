@@ -6,6 +6,7 @@ import os
 import re
 import subprocess
 import sys
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -30,27 +31,33 @@ class Demo(unittest.TestCase):
         demo = subprocess.Popen([os.path.join(sides.SOURCE, "tools", "demo", "two-windows.sh"),
                                  os.path.dirname(sides.BIN)], env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True)
+        output = []
+        reader = threading.Thread(target=lambda: output.extend(demo.stdout), daemon=True)
+        reader.start()
         try:
             sides_seen = {}
-            for line in demo.stdout:
-                found = re.match(r"demo: side (\w) on screen (:\d+), folder (\S+)", line)
-                if found:
-                    sides_seen[found.group(1)] = (NestedScreen(found.group(2)), found.group(3))
-                if len(sides_seen) == 2:
-                    break
+
+            def announced():
+                for line in list(output):
+                    found = re.match(r"demo: side (\w) on screen (:\d+), folder (\S+)", line)
+                    if found:
+                        sides_seen[found.group(1)] = (NestedScreen(found.group(2)), found.group(3))
+                return len(sides_seen) == 2
+
+            wait_for("both sides to start", announced, timeout=60)
             self.assertEqual(sorted(sides_seen), ["A", "B"])
             for screen, folder in sides_seen.values():
                 for name in ("DECK.PRS", "KRVN.INI", "MODEMS.INI"):
                     self.assertTrue(os.path.exists(os.path.join(folder, name)), name)
             (screen_a, folder_a), (screen_b, _) = sides_seen["A"], sides_seen["B"]
-            window_a = screen_a.wait_window("^PC Corvane")
-            window_b = screen_b.wait_window("^PC Corvane")
+            window_a = screen_a.wait_window("^PC Corvane", timeout=40)
+            window_b = screen_b.wait_window("^PC Corvane", timeout=40)
 
             screen_a.keys(window_a, "alt+c", "d")
-            screen_b.wait_window("^Incoming Call$")
-            screen_a.wait_window("^Connect Message$", timeout=10)
-            screen_b.wait_gone("^Incoming Call$")
-            screen_a.wait_gone("^Connect Message$")
+            screen_b.wait_window("^Incoming Call$", timeout=30)
+            screen_a.wait_window("^Connect Message$", timeout=30)
+            screen_b.wait_gone("^Incoming Call$", timeout=30)
+            screen_a.wait_gone("^Connect Message$", timeout=30)
 
             # Closing the caller's window hangs up first; the called side shows the
             # peer's hang-up, and is closed once its notice is gone.
@@ -61,10 +68,14 @@ class Demo(unittest.TestCase):
             demo.wait(timeout=60)
             self.assertEqual(demo.returncode, 0)
             self.assertFalse(os.path.exists(os.path.dirname(folder_a)), "the demo's folder is removed")
+        except BaseException:
+            print("the demo said:\n" + "".join(output), file=sys.stderr)
+            raise
         finally:
             if demo.poll() is None:
                 demo.terminate()
                 demo.wait(10)
+            reader.join(10)
             demo.stdout.close()
 
 

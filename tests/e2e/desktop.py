@@ -7,6 +7,7 @@ import re
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 
 from PIL import Image, ImageOps
@@ -51,11 +52,26 @@ class Display:
         self.name = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
         self.env.pop("WAYLAND_DISPLAY", None)
-        self.wm = subprocess.Popen([tool("openbox")], env=self.env,
+        self.wm = subprocess.Popen([tool("openbox")] + self._quiet_focus_config(), env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root"))
 
+    def _quiet_focus_config(self):
+        """openbox's own settings, except that a newly shown window (the toolbox coming
+        back after a dialog) does not take the focus from the window the test types into."""
+        system = "/etc/xdg/openbox/rc.xml"
+        if not os.path.exists(system):
+            return []
+        with open(system) as f:
+            text = f.read().replace("<focusNew>yes</focusNew>", "<focusNew>no</focusNew>")
+        self.config = tempfile.NamedTemporaryFile("w", suffix=".xml", delete=False)
+        self.config.write(text)
+        self.config.close()
+        return ["--config-file", self.config.name]
+
     def close(self):
+        if getattr(self, "config", None):
+            os.unlink(self.config.name)
         for proc in (self.wm, self.xvfb):
             if proc.poll() is None:
                 proc.send_signal(signal.SIGTERM)
@@ -108,10 +124,19 @@ class Display:
         return found
 
     def activate(self, window):
-        self.xdotool("windowactivate", "--sync", window)
+        """Gives the window the focus, and waits until it has it."""
+        def focused():
+            if self.xdotool("getactivewindow").strip() == str(window):
+                return True
+            self.xdotool("windowactivate", window)
+            self.xdotool("windowfocus", window)
+            return False
+
+        wait_for("window %s to have the focus" % window, focused, timeout=10, step=0.3)
         time.sleep(0.2)
 
     def keys(self, window, *keys):
+        """Types keys into the window (a menu's letters after its Alt key follow at once)."""
         self.activate(window)
         for k in keys:
             self.xdotool("key", k)

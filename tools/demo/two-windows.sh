@@ -76,10 +76,18 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "demo: no display, the demo runs on the virtual display $DISPLAY"
 fi
 
+# openbox as it comes, except that a window that shows itself again (the toolbox after
+# a dialog) does not take the keyboard from the main window.
+openbox_args=()
+if [ -f /etc/xdg/openbox/rc.xml ]; then
+  sed 's|<focusNew>yes</focusNew>|<focusNew>no</focusNew>|' /etc/xdg/openbox/rc.xml >"$work/openbox.xml"
+  openbox_args=(--config-file "$work/openbox.xml")
+fi
+
 run_side() {   # side title x
   start_server Xephyr -screen 700x660 -title "$2" -no-host-grab -nolisten tcp
   local screen=$server_display
-  DISPLAY=$screen openbox >/dev/null 2>&1 &
+  DISPLAY=$screen openbox "${openbox_args[@]}" >/dev/null 2>&1 &
   pids+=($!)
   # Side by side on the desktop.
   (command -v xdotool >/dev/null &&
