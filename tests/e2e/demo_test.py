@@ -23,6 +23,23 @@ class NestedScreen(desktop.Display):
         self.env = dict(os.environ, DISPLAY=name)
 
 
+def side_report(side, screen, folder):
+    """What a side left in its folder (its messages, its exit status) and the windows
+    on its screen, for a run where it did not come up."""
+    def read(name):
+        try:
+            with open(os.path.join(folder, name), errors="replace") as f:
+                return f.read().strip() or "(empty)"
+        except OSError as error:
+            return "(%s)" % error.strerror
+    try:
+        listing = screen.run("xwininfo", "-root", "-tree")
+    except Exception as error:  # the screen itself may be gone
+        listing = "(%s)" % error
+    return ("side %s on %s:\n exit status: %s\n stderr:\n%s\n windows:\n%s"
+            % (side, screen.name, read("exit-status"), read("stderr.log"), listing))
+
+
 class Demo(unittest.TestCase):
     def test_the_demo_connects_and_cleans_up_after_itself(self):
         env = dict(os.environ)
@@ -34,8 +51,8 @@ class Demo(unittest.TestCase):
         output = []
         reader = threading.Thread(target=lambda: output.extend(demo.stdout), daemon=True)
         reader.start()
+        sides_seen = {}
         try:
-            sides_seen = {}
 
             def announced():
                 for line in list(output):
@@ -70,6 +87,8 @@ class Demo(unittest.TestCase):
             self.assertFalse(os.path.exists(os.path.dirname(folder_a)), "the demo's folder is removed")
         except BaseException:
             print("the demo said:\n" + "".join(output), file=sys.stderr)
+            for side, (screen, folder) in sorted(sides_seen.items()):
+                print(side_report(side, screen, folder), file=sys.stderr)
             raise
         finally:
             if demo.poll() is None:

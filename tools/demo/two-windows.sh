@@ -89,14 +89,24 @@ run_side() {   # side title x
   local screen=$server_display
   DISPLAY=$screen openbox "${openbox_args[@]}" >/dev/null 2>&1 &
   pids+=($!)
+  # A window mapped while the window manager is still taking over the screen can be
+  # lost (openbox drops its map request): the side starts once openbox is in charge.
+  for _ in $(seq 100); do
+    DISPLAY=$screen xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
   # Side by side on the desktop.
   (command -v xdotool >/dev/null &&
     timeout 10 xdotool search --sync --name "^$2\$" windowmove "$3" 10 >/dev/null 2>&1) &
-  (cd "$work/$1" && DISPLAY=$screen QT_QPA_PLATFORM=xcb exec "$bin/WINKRVN") &
+  # The side's own messages stay in its folder (stderr.log, and exit-status once it ends)
+  # for whoever looks into a side that did not come up.
+  (cd "$work/$1" && DISPLAY=$screen QT_QPA_PLATFORM=xcb exec "$bin/WINKRVN" 2>"$work/$1/stderr.log") &
   side_pids+=($!)
+  side_folders[$!]=$work/$1
   echo "demo: side $1 on screen $screen, folder $work/$1"
 }
 side_pids=()
+declare -A side_folders
 run_side A "PC Corvane - side A, the caller" 10
 run_side B "PC Corvane - side B, the called" 730
 pids+=("${side_pids[@]}")
@@ -112,5 +122,15 @@ Two PC Corvane windows, joined by a null-modem cable:
   4. Communications > Hangup ends the call. Close both windows to end the demo.
 
 TEXT
-wait "${side_pids[@]}" 2>/dev/null || true
+running=("${side_pids[@]}")
+while [ ${#running[@]} -gt 0 ]; do
+  status=0 ended=
+  wait -n -p ended "${running[@]}" || status=$?
+  [ -n "$ended" ] || break
+  echo "$status" >"${side_folders[$ended]}/exit-status"
+  echo "demo: side ${side_folders[$ended]##*/} ended with status $status"
+  left=()
+  for pid in "${running[@]}"; do [ "$pid" = "$ended" ] || left+=("$pid"); done
+  running=("${left[@]}")
+done
 echo "demo: both windows closed, cleaning up"
