@@ -1,5 +1,6 @@
-// Dialling: command 84 over a cable, and the dialling dialog 68 (DIALBOX) that sends
-// the dial command and follows the responses for up to 30 seconds.
+// Dialling: command 84 (the keypad for a modem, the fixed dial text over a cable),
+// and the dialling dialog 68 (DIALBOX) that sends the dial command and follows the
+// responses for up to 30 seconds.
 #include <optional>
 
 #include "app/errors.h"
@@ -110,8 +111,7 @@ void Cancel(platform::Hwnd dialog) {
 
 void Dial(platform::Hwnd mainWindow) {
     if (!IsCableLink()) {
-        // A modem link dials from the keypad (dialog 69), which arrives with the
-        // modem dialling; until then only a cable link can be called from here.
+        RunKeypad(mainWindow);
         return;
     }
     platform::Hglobal request = MakeTextBlock({kCableDialText, ""});

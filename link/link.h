@@ -45,7 +45,7 @@ void TimedMessage(platform::Hwnd owner, const char* caption, const char* text);
 // Runs the Communications Setup dialog (command 23, after its guard).
 void RunCommSetupDialog(platform::Hwnd mainWindow);
 
-// Registers the dialog templates of the link (67, 68, 70, 71) with the platform.
+// Registers the dialog templates of the link (65 to 71) with the platform.
 void RegisterLinkDialogs();
 
 }  // namespace line

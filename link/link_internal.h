@@ -58,6 +58,25 @@ inline constexpr int kDialDialog = 68;
 inline constexpr int kTimedMessageDialog = 70;
 inline constexpr int kIncomingCallDialog = 71;
 inline constexpr std::uint16_t kMessageText = 134;
+inline constexpr int kCommSetupDialog = 65;
+inline constexpr int kModemSettingsDialog = 66;
+inline constexpr int kKeypadDialog = 69;
+
+// A modem type's section in MODEMS.INI: its display name with every space made "_".
+std::string ModemSectionName(std::string_view name);
+// Whether a section name can be written as a section and as a key of [ModemTypes]
+// without changing the file's shape or another section's meaning: not empty, no
+// control characters, no brackets or "=", no leading ";", and none of the file's
+// own sections (Ports, Modems, ModemTypes, Devices).
+bool StorableModemSection(std::string_view section);
+
+// The keypad of a modem link (dialog 69), run by the Dial command.
+void RunKeypad(platform::Hwnd mainWindow);
+// Lets the user pick an entry of the phone-book component (string 21, entry
+// "Dialdir"), which fills number, label and speed; its result, or 0 when the
+// component or its entry is missing (ErrorCode 60, 57). A speed other than the
+// port's is stored and the port set up again at that speed.
+int PickFromPhoneBook(platform::Hwnd owner, char (&number)[26], char (&label)[30], std::uint16_t& speed);
 
 }  // namespace line
 
@@ -68,5 +87,11 @@ platform::LResult DIALBOX(platform::Hwnd dialog, platform::Message msg, platform
                           platform::LParam lParam);
 platform::LResult IncomingCallDialog(platform::Hwnd dialog, platform::Message msg, platform::WParam wParam,
                                      platform::LParam lParam);
+platform::LResult COMSETUP(platform::Hwnd dialog, platform::Message msg, platform::WParam wParam,
+                           platform::LParam lParam);
+platform::LResult MODEMSETUP(platform::Hwnd dialog, platform::Message msg, platform::WParam wParam,
+                             platform::LParam lParam);
+platform::LResult DIALPHONE(platform::Hwnd dialog, platform::Message msg, platform::WParam wParam,
+                            platform::LParam lParam);
 platform::LResult CONNECTMSG(platform::Hwnd dialog, platform::Message msg, platform::WParam wParam,
                              platform::LParam lParam);
