@@ -60,13 +60,18 @@ QRect OuterRect(const Window& w) {
 void GeometryFromQt(Window& w) {
     if (!w.host) return;
     const QSize margins = MarginsOf(w);
+    const bool normal = w.state == ShowState::Normal && w.host->windowState() == Qt::WindowNoState;
+    // A framed window does not lose its frame while it stays in the normal state:
+    // a report without one is Qt's passing view while the window manager re-frames
+    // a window shown again (its position is then relative to the new frame, often
+    // 0,0). The rectangle known so far stands.
+    if (normal && w.frameMargins != QSize(0, 0) && margins == QSize(0, 0)) return;
     if (margins != w.frameMargins) {
         // The window manager drew a frame around a window whose outer size the
         // program chose: the inside shrinks once so that the outside stays.
         if (w.frameMargins == QSize(0, 0) && margins != QSize(0, 0) && !IsDialog(w)) w.frameFixPending = true;
         w.frameMargins = margins;
     }
-    const bool normal = w.state == ShowState::Normal && w.host->windowState() == Qt::WindowNoState;
     if (w.frameFixPending) {
         // Until then the program's rectangle stands.
         if (!normal || w.geometryBusy > 0 || !w.host->isVisible()) return;

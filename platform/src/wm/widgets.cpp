@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QWindow>
 
 #include "wm.h"
 
@@ -186,8 +187,24 @@ void HostWidget::resizeEvent(QResizeEvent*) {
 }
 
 void HostWidget::showEvent(QShowEvent*) {
+    // A window manager that keeps the inside where it was asked to be (static
+    // gravity) moves nothing when it adds its frame, so no move event tells of the
+    // frame: the native window's first expose after the mapping does.
+    if (QWindow* native = windowHandle(); native && native != watchedWindow_) {
+        if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+        native->installEventFilter(this);
+        watchedWindow_ = native;
+    }
     if (Window* w = FindWindow(hwnd_)) GeometryFromQt(*w);
     ReportGeometry(hwnd_);
+}
+
+bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == watchedWindow_ && e->type() == QEvent::Expose && isVisible()) {
+        if (Window* w = FindWindow(hwnd_)) GeometryFromQt(*w);
+        ReportGeometry(hwnd_);
+    }
+    return QWidget::eventFilter(watched, e);
 }
 void HostWidget::hideEvent(QHideEvent*) { ReportGeometry(hwnd_); }
 

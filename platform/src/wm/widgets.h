@@ -56,9 +56,12 @@ protected:
     void hideEvent(QHideEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    // The native window's expose events: the window manager has framed the window.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     Hwnd hwnd_;
+    QObject* watchedWindow_ = nullptr;
 };
 
 // SB_HORZ / SB_VERT bar of a window, or a scroll-bar control (SB_CTL). It never
