@@ -63,6 +63,17 @@ PortNum=COM1
 PortSet=-234
 [Modems]
 Default Modem=Null Modem
+[ModemTypes]
+Null_Modem=
+Hayes_Compatible=
+[Null_Modem]
+Name=Null Modem
+[Hayes_Compatible]
+Name=Hayes Compatible
+Init=ATZ
+Prefix=ATDT
+Suffix=S0=1
+Hangup=ATH0
 INI
 }
 make_side "$work/A" "$work/ttyA"
