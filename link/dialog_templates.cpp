@@ -57,9 +57,9 @@ DialogTemplate CommSetupTemplate() {
         Radio(117, "38400", 59, 49), Radio(118, "56000", 101, 49),
         {"combobox", "", 120, 9, 75, 132, 60,
          kChild | platform::WS_TABSTOP | platform::WS_VSCROLL | platform::CBS_DROPDOWNLIST | platform::CBS_SORT},
-        Push(121, "&Initialize", 4, 93, 44),
-        Push(105, "&Exit", 53, 93, 44),
-        Push(122, "&Setup Modem", 102, 93, 44),
+        Push(121, "&Initialize", 3, 93, 46),
+        Push(105, "&Exit", 52, 93, 46),
+        Push(122, "&Setup Modem", 101, 93, 47),
     };
     return t;
 }
