@@ -83,6 +83,8 @@ std::string GetCurrentDirectory() {
     return buffer.data();
 }
 
+bool SetCurrentDirectory(const std::string& dir) { return !dir.empty() && ::chdir(dir.c_str()) == 0; }
+
 bool FileExists(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -16,6 +16,8 @@ namespace platform {
 std::optional<std::string> SearchFile(const std::string& name);
 // The current directory (no trailing separator unless it is the root).
 std::string GetCurrentDirectory();
+// Makes dir the current directory (as a file dialog does with the chosen file's directory).
+bool SetCurrentDirectory(const std::string& dir);
 bool FileExists(const std::string& path);
 
 // A file opened for binary reading (and writing when asked); RAII.

@@ -1,0 +1,30 @@
+// The entries of the transfer component. The protocol is our own code over the
+// program's comm layer: the port is already open in the program (and may be an
+// in-memory line), so no outside transfer program could take the device over.
+#include "components/filepass/filepass.h"
+
+namespace {
+
+std::int16_t Result(filepass::Outcome outcome) { return static_cast<std::int16_t>(outcome); }
+
+int PortOf(const line::LinkConfig* link) { return link ? line::PortId(*link) : 0xFF; }
+
+}  // namespace
+
+FILEPASS_EXPORT std::int16_t FT_Transmit(line::LinkConfig* link, const char* fileName, const char* fileTitle,
+                                         platform::Hwnd owner) {
+    const int port = PortOf(link);
+    if (port == 0xFF || !fileName || !fileTitle || !*fileName || !*fileTitle)
+        return Result(filepass::Outcome::LineFailure);
+    filepass::Sender sender(port, fileName, fileTitle);
+    return Result(filepass::RunWithProgress(sender, owner, std::string("Sending ") + fileTitle));
+}
+
+FILEPASS_EXPORT std::int16_t FT_Receive(line::LinkConfig* link, const char* targetPath, const char* targetName,
+                                        platform::Hwnd owner) {
+    const int port = PortOf(link);
+    if (port == 0xFF || !targetPath || !*targetPath) return Result(filepass::Outcome::LineFailure);
+    filepass::Receiver receiver(port, targetPath);
+    const std::string name = targetName && *targetName ? targetName : targetPath;
+    return Result(filepass::RunWithProgress(receiver, owner, "Receiving " + name));
+}

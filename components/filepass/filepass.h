@@ -1,0 +1,40 @@
+// The transfer component (FILEPASS.so): its two entries, called by the program for
+// each transfer, and the progress dialog that runs a transfer to its end.
+//
+// Both entries get the address of the program's live LinkConfig (the port is open
+// and set up), run the whole transfer over that port, and return when it has ended:
+// 0 complete, -1 cancelled on this side, -2 cancelled by the peer, -3 timed out,
+// -4 disk error, -5 the line failed (too many damaged blocks, lost sequence, or the
+// port went away).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "components/filepass/ymodem.h"
+#include "link/link_config.h"
+#include "platform/types.h"
+
+#define FILEPASS_EXPORT extern "C" __attribute__((visibility("default")))
+
+// Sends the file fileName (resolved in the current directory) under the name fileTitle.
+FILEPASS_EXPORT std::int16_t FT_Transmit(line::LinkConfig* link, const char* fileName, const char* fileTitle,
+                                         platform::Hwnd owner);
+// Receives one file and writes it at targetPath; targetName is shown to the user.
+FILEPASS_EXPORT std::int16_t FT_Receive(line::LinkConfig* link, const char* targetPath, const char* targetName,
+                                        platform::Hwnd owner);
+
+namespace filepass {
+
+// The progress dialog: what is passing, how many bytes, and a Cancel button.
+inline constexpr int kProgressDialog = 300;
+inline constexpr std::uint16_t kWhatText = 301;
+inline constexpr std::uint16_t kBytesText = 302;
+// How often the dialog steps the transfer.
+inline constexpr std::uint32_t kStepMs = 5;
+
+// Runs the transfer to its end in the progress dialog owned by owner (or without a
+// dialog when none can be made); Cancel there cancels the transfer.
+Outcome RunWithProgress(Transfer& transfer, platform::Hwnd owner, const std::string& what);
+
+}  // namespace filepass

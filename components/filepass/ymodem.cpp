@@ -1,0 +1,506 @@
+// The two sides of a YMODEM batch of one file.
+#include "components/filepass/ymodem.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/clock.h"
+#include "platform/comm.h"
+
+namespace filepass {
+
+namespace {
+
+constexpr std::size_t kShortBlock = 128;
+constexpr std::size_t kLongBlock = 1024;
+// Ends after a receiver's own end prompt or a sender's end block when the peer keeps silent.
+constexpr int kEndTries = 3;
+
+std::uint32_t Since(std::uint32_t now, std::uint32_t then) { return now - then; }
+
+std::vector<std::uint8_t> Block(std::uint8_t number, std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> frame;
+    frame.reserve(data.size() + 5);
+    frame.push_back(data.size() == kLongBlock ? STX : SOH);
+    frame.push_back(number);
+    frame.push_back(static_cast<std::uint8_t>(0xFF - number));
+    frame.insert(frame.end(), data.begin(), data.end());
+    const std::uint16_t crc = Crc16(data);
+    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    return frame;
+}
+
+}  // namespace
+
+std::uint16_t Crc16(std::span<const std::uint8_t> bytes) {
+    std::uint16_t crc = 0;
+    for (const std::uint8_t byte : bytes) {
+        crc ^= static_cast<std::uint16_t>(byte << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021) : static_cast<std::uint16_t>(crc << 1);
+    }
+    return crc;
+}
+
+// ---- the wire ----
+
+bool Wire::fill() {
+    std::array<std::uint8_t, 1024> chunk{};
+    for (;;) {
+        const int n = platform::ReadComm(port_, chunk.data(), static_cast<int>(chunk.size()));
+        if (n < 0) return false;
+        buffer_.insert(buffer_.end(), chunk.begin(), chunk.begin() + n);
+        if (n < static_cast<int>(chunk.size())) return true;
+    }
+}
+
+std::uint8_t Wire::take() {
+    const std::uint8_t byte = buffer_.front();
+    buffer_.pop_front();
+    return byte;
+}
+
+void Wire::discard() {
+    buffer_.clear();
+    platform::FlushComm(port_, 1);
+}
+
+bool Wire::send(std::span<const std::uint8_t> bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const int n = platform::WriteComm(port_, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// ---- both sides ----
+
+bool Transfer::poll() {
+    if (outcome_) return false;
+    const std::uint32_t now = platform::GetTickCount();
+    if (!wire_.fill()) {
+        outcome_ = draining_.value_or(Outcome::LineFailure);
+        return false;
+    }
+    if (draining_) return drainStep(now);
+    if (!started_) {
+        started_ = true;
+        start(now);
+    } else {
+        step(now);
+    }
+    if (draining_) return true;
+    return !outcome_;
+}
+
+void Transfer::cancel() { finish(Outcome::CancelledHere, true); }
+
+void Transfer::finish(Outcome outcome, bool tellPeer) {
+    if (ended()) return;
+    if (tellPeer) {
+        static constexpr std::array<std::uint8_t, 8> kCancel{CAN, CAN, CAN, CAN, CAN, CAN, CAN, CAN};
+        wire_.send(kCancel);
+    }
+    if (drainAfterFailure_ && outcome != Outcome::Complete) {
+        draining_ = outcome;
+        drainStart_ = drainLast_ = platform::GetTickCount();
+        wire_.discard();
+        return;
+    }
+    outcome_ = outcome;
+}
+
+bool Transfer::peerCancels(std::uint8_t byte) {
+    const bool second = byte == CAN && lastWasCan_;
+    lastWasCan_ = byte == CAN;
+    return second;
+}
+
+bool Transfer::drainStep(std::uint32_t now) {
+    if (!wire_.empty()) {
+        wire_.discard();
+        drainLast_ = now;
+    }
+    if (Since(now, drainLast_) >= kByteWait || Since(now, drainStart_) >= kDrainLimit) {
+        outcome_ = draining_;
+        return false;
+    }
+    return true;
+}
+
+// ---- the sender ----
+
+Sender::Sender(int port, std::string path, std::string name)
+    : Transfer(port), path_(std::move(path)), name_(std::move(name)) {}
+
+void Sender::start(std::uint32_t now) {
+    if (!file_.open(path_, false)) {
+        finish(Outcome::DiskError, true);
+        return;
+    }
+    total_ = file_.size();
+    expect(Stage::WaitStart, now, kSenderStartWait);
+}
+
+void Sender::expect(Stage stage, std::uint32_t now, std::uint32_t wait) {
+    stage_ = stage;
+    deadline_ = now + wait;
+}
+
+void Sender::step(std::uint32_t now) {
+    while (!wire_.empty() && !ended()) onReply(wire_.take(), now);
+    if (!ended() && static_cast<std::int32_t>(now - deadline_) >= 0) onTimeout(now);
+}
+
+void Sender::onReply(std::uint8_t byte, std::uint32_t now) {
+    if (peerCancels(byte)) {
+        finish(Outcome::CancelledByPeer, false);
+        return;
+    }
+    switch (stage_) {
+        case Stage::WaitStart:
+            // Prompts that piled up while nobody answered are one prompt.
+            if (byte == CRC_START) {
+                wire_.discard();
+                sendHeader(now);
+            }
+            return;
+        case Stage::WaitHeaderAck:
+            if (byte == ACK) expect(Stage::WaitDataStart, now);
+            else if (byte == NAK) resend(now);
+            return;
+        case Stage::WaitDataStart:
+            if (byte == CRC_START) sendNextData(now);
+            return;
+        case Stage::WaitBlockAck:
+            if (byte == ACK) {
+                done_ += frameData_;
+                ++number_;
+                sendNextData(now);
+            } else if (byte == NAK) {
+                resend(now);
+            }
+            return;
+        case Stage::WaitEotAck:
+            if (byte == ACK) expect(Stage::WaitEndStart, now);
+            else if (byte == NAK) resend(now);
+            return;
+        case Stage::WaitEndStart:
+            if (byte == CRC_START) sendEnd(now);
+            return;
+        case Stage::WaitEndAck:
+            if (byte == ACK) finish(Outcome::Complete, false);
+            else if (byte == NAK) resend(now);
+            return;
+    }
+}
+
+void Sender::onTimeout(std::uint32_t now) {
+    switch (stage_) {
+        case Stage::WaitStart:
+            // Nobody started: a receiver that declined sends nothing back.
+            finish(Outcome::TimedOut, false);
+            return;
+        case Stage::WaitDataStart:
+            // The prompt for the data was lost: block 0 again asks for it once more.
+            stage_ = Stage::WaitHeaderAck;
+            break;
+        case Stage::WaitEndStart:
+            // The file was taken whole; the batch's end is only a courtesy.
+            finish(Outcome::Complete, false);
+            return;
+        case Stage::WaitEndAck:
+            if (retries_ >= kEndTries) {
+                finish(Outcome::Complete, false);
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    if (++retries_ > kMaxRetries) {
+        finish(Outcome::TimedOut, true);
+        return;
+    }
+    if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
+    deadline_ = now + kReplyWait;
+}
+
+void Sender::resend(std::uint32_t now) {
+    if (++retries_ > kMaxRetries) {
+        finish(Outcome::LineFailure, true);
+        return;
+    }
+    if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
+    deadline_ = now + kReplyWait;
+}
+
+void Sender::sendHeader(std::uint32_t now) {
+    std::vector<std::uint8_t> data(name_.begin(), name_.end());
+    data.push_back(0);
+    const std::string size = std::to_string(total_);
+    data.insert(data.end(), size.begin(), size.end());
+    data.resize(data.size() + 1 <= kShortBlock ? kShortBlock : kLongBlock, 0);
+    frame_ = Block(0, data);
+    frameData_ = 0;
+    number_ = 1;
+    retries_ = 0;
+    if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
+    expect(Stage::WaitHeaderAck, now);
+}
+
+void Sender::sendNextData(std::uint32_t now) {
+    const std::uint64_t remaining = total_ - done_;
+    retries_ = 0;
+    if (remaining == 0) {
+        frame_ = {EOT};
+        frameData_ = 0;
+        if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
+        expect(Stage::WaitEotAck, now);
+        return;
+    }
+    const std::size_t blockSize = remaining <= kShortBlock ? kShortBlock : kLongBlock;
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, remaining));
+    std::vector<std::uint8_t> data(blockSize, PAD);
+    if (file_.read(data.data(), count) != static_cast<long long>(count)) {
+        finish(Outcome::DiskError, true);
+        return;
+    }
+    frame_ = Block(number_, data);
+    frameData_ = count;
+    if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
+    expect(Stage::WaitBlockAck, now);
+}
+
+void Sender::sendEnd(std::uint32_t now) {
+    const std::vector<std::uint8_t> empty(kShortBlock, 0);
+    frame_ = Block(0, empty);
+    frameData_ = 0;
+    retries_ = 0;
+    if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
+    expect(Stage::WaitEndAck, now);
+}
+
+// ---- the receiver ----
+
+Receiver::Receiver(int port, std::string targetPath) : Transfer(port), target_(std::move(targetPath)) {
+    drainAfterFailure_ = true;
+}
+
+void Receiver::start(std::uint32_t now) {
+    lastByte_ = now;
+    if (!file_.create(target_)) {
+        finish(Outcome::DiskError, true);
+        return;
+    }
+    prompt(CRC_START, now);
+    prompts_ = 1;
+}
+
+void Receiver::prompt(std::uint8_t byte, std::uint32_t now) {
+    if (!wire_.send(byte)) finish(Outcome::LineFailure, false);
+    lastPrompt_ = now;
+}
+
+void Receiver::step(std::uint32_t now) {
+    while (!wire_.empty() && !ended()) onByte(wire_.take(), now);
+    if (!ended()) onTimeout(now);
+}
+
+void Receiver::onByte(std::uint8_t byte, std::uint32_t now) {
+    lastByte_ = now;
+    if (purging_) return;
+    if (blockSize_ > 0) {
+        block_.push_back(byte);
+        if (--blockSize_ == 0) onBlock(now);
+        return;
+    }
+    if (peerCancels(byte)) {
+        finish(Outcome::CancelledByPeer, false);
+        return;
+    }
+    switch (byte) {
+        case SOH:
+            block_.clear();
+            blockSize_ = 2 + kShortBlock + 2;
+            return;
+        case STX:
+            block_.clear();
+            blockSize_ = 2 + kLongBlock + 2;
+            return;
+        case EOT:
+            onEot(now);
+            return;
+        default:
+            return;   // noise between blocks
+    }
+}
+
+void Receiver::onBlock(std::uint32_t now) {
+    const std::uint8_t number = block_[0];
+    const std::uint8_t complement = block_[1];
+    const auto data = std::span<const std::uint8_t>(block_).subspan(2, block_.size() - 4);
+    const auto crc = static_cast<std::uint16_t>((block_[block_.size() - 2] << 8) | block_[block_.size() - 1]);
+    if (static_cast<std::uint8_t>(number + complement) != 0xFF || Crc16(data) != crc) {
+        damaged(now);
+        return;
+    }
+    switch (stage_) {
+        case Stage::Start:
+            if (number == 0) onHeader(data, now);
+            else finish(Outcome::LineFailure, true);   // data without a block 0: not a batch
+            return;
+        case Stage::Data:
+            onData(number, data, now);
+            return;
+        case Stage::End:
+            if (number != 0) return;   // a late copy of a data block
+            if (data[0] == 0) {
+                prompt(ACK, now);
+                finish(Outcome::Complete, false);
+            } else {
+                // A second file: this side takes one. Ours is complete.
+                finish(Outcome::Complete, true);
+            }
+            return;
+    }
+}
+
+void Receiver::onHeader(std::span<const std::uint8_t> data, std::uint32_t now) {
+    const auto nameEnd = std::find(data.begin(), data.end(), 0);
+    if (nameEnd == data.begin()) {
+        // An empty batch: the sender has nothing to send.
+        prompt(ACK, now);
+        finish(Outcome::LineFailure, false);
+        return;
+    }
+    // The name in the block is not used: the file goes where this side decided.
+    std::uint64_t size = 0;
+    auto p = nameEnd == data.end() ? data.end() : nameEnd + 1;
+    for (; p != data.end() && *p >= '0' && *p <= '9' && size < (1ULL << 56); ++p) {
+        size = size * 10 + static_cast<std::uint64_t>(*p - '0');
+        sizeKnown_ = true;
+    }
+    total_ = sizeKnown_ ? size : 0;
+    errors_ = 0;
+    stage_ = Stage::Data;
+    expected_ = 1;
+    prompt(ACK, now);
+    prompt(CRC_START, now);
+}
+
+void Receiver::onData(std::uint8_t number, std::span<const std::uint8_t> data, std::uint32_t now) {
+    if (number == expected_) {
+        std::size_t count = data.size();
+        if (sizeKnown_) count = static_cast<std::size_t>(std::min<std::uint64_t>(count, total_ - done_));
+        if (count > 0 && file_.write(data.data(), count) != static_cast<long long>(count)) {
+            finish(Outcome::DiskError, true);
+            return;
+        }
+        done_ += count;
+        ++expected_;
+        errors_ = 0;
+        eotSeen_ = false;
+        prompt(ACK, now);
+        return;
+    }
+    if (number == static_cast<std::uint8_t>(expected_ - 1)) {
+        // A copy of the block before: our answer to it was lost.
+        prompt(ACK, now);
+        if (expected_ == 1) prompt(CRC_START, now);
+        return;
+    }
+    finish(Outcome::LineFailure, true);   // blocks out of sequence
+}
+
+void Receiver::onEot(std::uint32_t now) {
+    switch (stage_) {
+        case Stage::Start:
+            return;
+        case Stage::End:
+            // Our answer to the EOT was lost.
+            prompt(ACK, now);
+            prompt(CRC_START, now);
+            return;
+        case Stage::Data:
+            break;
+    }
+    if (!eotSeen_) {
+        // A single EOT may be noise: it is asked for again.
+        eotSeen_ = true;
+        prompt(NAK, now);
+        return;
+    }
+    prompt(ACK, now);
+    file_.close();
+    if (sizeKnown_ && done_ < total_) {
+        finish(Outcome::LineFailure, false);   // the sender stopped short of the size it gave
+        return;
+    }
+    total_ = done_;
+    stage_ = Stage::End;
+    prompts_ = 1;
+    prompt(CRC_START, now);
+}
+
+void Receiver::damaged(std::uint32_t now) {
+    blockSize_ = 0;
+    if (++errors_ > kMaxRetries) {
+        finish(Outcome::LineFailure, true);
+        return;
+    }
+    // The rest of the damaged block is let pass before the block is asked for again.
+    purging_ = true;
+    lastByte_ = now;
+}
+
+void Receiver::onTimeout(std::uint32_t now) {
+    if (purging_ || blockSize_ > 0) {
+        if (Since(now, lastByte_) < kByteWait) return;
+        if (blockSize_ > 0) {
+            // A block broke off.
+            blockSize_ = 0;
+            if (++errors_ > kMaxRetries) {
+                finish(Outcome::LineFailure, true);
+                return;
+            }
+        }
+        purging_ = false;
+        prompt(NAK, now);
+        return;
+    }
+    switch (stage_) {
+        case Stage::Start:
+            if (Since(now, lastPrompt_) < kStartInterval) return;
+            if (prompts_ >= kStartTries) {
+                finish(Outcome::TimedOut, false);
+                return;
+            }
+            ++prompts_;
+            prompt(CRC_START, now);
+            return;
+        case Stage::Data:
+            if (std::min(Since(now, lastByte_), Since(now, lastPrompt_)) < kReplyWait) return;
+            if (++errors_ > kMaxRetries) {
+                finish(Outcome::TimedOut, true);
+                return;
+            }
+            // Before the first data block the prompt for data may have been lost.
+            prompt(expected_ == 1 ? CRC_START : NAK, now);
+            return;
+        case Stage::End:
+            if (Since(now, lastPrompt_) < kStartInterval) return;
+            if (prompts_ >= kEndTries) {
+                finish(Outcome::Complete, false);
+                return;
+            }
+            ++prompts_;
+            prompt(CRC_START, now);
+            return;
+    }
+}
+
+}  // namespace filepass

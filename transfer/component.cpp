@@ -1,0 +1,61 @@
+// Loading and calling the transfer component.
+#include "transfer/component.h"
+
+#include <string>
+
+#include "app/shell.h"
+#include "app/state.h"
+#include "link/link.h"
+#include "platform/module.h"
+#include "platform/resources.h"
+#include "resources/resources.h"
+
+namespace transfer {
+
+namespace {
+
+constexpr app::ErrorCode kComponentMissing = 50;
+constexpr app::ErrorCode kFirstResultCode = 51;   // -1 .. -4 give 51 .. 54
+constexpr std::size_t kComponentNameChars = 128;
+
+}  // namespace
+
+TransferComponent::TransferComponent(const char* entry, app::ErrorCode missingEntry) {
+    std::string name;
+    platform::LoadString(app::State().instance, resources::kTransferComponent, name, kComponentNameChars);
+    // The platform's loader shows no box of its own for a missing library.
+    module_ = platform::LoadLibrary(name);
+    if (!module_) {
+        app::ReportError(kComponentMissing);
+        return;
+    }
+    entry_ = reinterpret_cast<TransferEntry>(platform::GetProcAddress(module_, entry));
+    if (!entry_) {
+        app::ReportError(missingEntry);
+        platform::FreeLibrary(module_);
+        module_ = 0;
+    }
+}
+
+TransferComponent::~TransferComponent() {
+    if (module_) platform::FreeLibrary(module_);
+}
+
+std::int16_t TransferComponent::call(platform::Hwnd mainWindow, const char* file, const char* name) {
+    line::LinkConfig& link = app::State().linkConfig;
+    const int port = line::PortId(link);
+    const bool ownPort = port != 0xFF;
+    if (ownPort) line::MutePortNotifications(port);
+    app::SetBusyCursor(true);
+    const std::int16_t result = entry_(&link, file, name, mainWindow);
+    app::SetBusyCursor(false);
+    // Notifications come back for the port only while it is still the link's port.
+    if (ownPort && line::PortId(link) == port) line::ArmPortNotifications(port, mainWindow);
+    return result;
+}
+
+void ReportTransferResult(std::int16_t result) {
+    if (result >= -4 && result <= -1) app::ReportError(static_cast<app::ErrorCode>(kFirstResultCode - 1 - result));
+}
+
+}  // namespace transfer
