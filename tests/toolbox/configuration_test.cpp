@@ -371,6 +371,14 @@ TEST_F(Configuration, DefineToolboxOkWithNothingPickedIsCancelAndLeavesTheHorizo
     EXPECT_EQ(shown[1].result, 1);
     EXPECT_EQ(app::State().toolBoxConf, 0);
     EXPECT_EQ(Box(), before) << "the layout did not change";
+
+    // The user-defined layout chosen without ever defining a list stays horizontal.
+    Configure([](Hwnd d) {
+        Click(d, toolbox::kUserDefinedRadio);
+        Click(d, toolbox::kConfigOkButton);
+    });
+    EXPECT_EQ(app::State().toolBoxConf, 0);
+    EXPECT_EQ(Box(), before);
 }
 
 TEST_F(Configuration, AllSixteenCommandsMakeTwoRowsOfEightUntilTheProgramEnds) {
