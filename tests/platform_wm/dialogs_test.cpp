@@ -207,6 +207,12 @@ TEST_F(Dialogs, PlainButtonsWaitForTheProgramAutomaticOnesChangeThemselves) {
         EXPECT_EQ(IsDlgButtonChecked(d, kAuto2), 1);
         CheckDlgButton(d, kAuto2, 0);
         EXPECT_EQ(IsDlgButtonChecked(d, kAuto2), 0) << "the program may uncheck a group's button";
+
+        // The whole rectangle takes the click, also the empty part right of a short text.
+        Rect r;
+        GetClientRect(GetDlgItem(d, kAutoCheck), r);
+        pt::Click(GetDlgItem(d, kAutoCheck), r.right - 2, r.bottom / 2);
+        EXPECT_EQ(IsDlgButtonChecked(d, kAutoCheck), 0);
         EndDialog(d, 1);
     });
 }
@@ -302,6 +308,29 @@ TEST_F(Dialogs, BackgroundAndGroupBoxLinesAreInTheDialogsPixels) {
         EXPECT_NE(std::find(types.begin(), types.end(), CTLCOLOR_DLG), types.end());
         EXPECT_NE(std::find(types.begin(), types.end(), CTLCOLOR_STATIC), types.end());
         EXPECT_NE(std::find(types.begin(), types.end(), CTLCOLOR_BTN), types.end());
+        EndDialog(d, 1);
+    });
+}
+
+TEST_F(Dialogs, ADisabledButtonKeepsItsGreyTextWhateverColourTheDialogAsks) {
+    DlgRec().handler = [](Hwnd, Message m, WParam w, LParam l) -> std::optional<LResult> {
+        if (m != WM_CTLCOLOR || HIWORD(l) != CTLCOLOR_BTN) return std::nullopt;
+        SetTextColor(static_cast<Hdc>(w), RGB(0, 0, 255));
+        return GetStockObject(LTGRAY_BRUSH);
+    };
+    auto bluePixels = [](Hwnd control) {
+        pt::ProcessPendingMessages();
+        int width = 0, height = 0;
+        int n = 0;
+        for (const ColorRef c : pt::ShownPixels(control, width, height))
+            if (GetBValue(c) > 160 && GetRValue(c) < 110 && GetGValue(c) < 110) ++n;   // smoothed text edges too
+        return n;
+    };
+    Run([&](Hwnd d) {
+        const Hwnd other = GetDlgItem(d, kOther);
+        EXPECT_GT(bluePixels(other), 0) << "an enabled button shows the asked colour";
+        EnableWindow(other, false);
+        EXPECT_EQ(bluePixels(other), 0);
         EndDialog(d, 1);
     });
 }

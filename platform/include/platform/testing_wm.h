@@ -31,6 +31,10 @@ void Click(Hwnd target, int x, int y);
 // Press and release in the middle of a control.
 void ClickControl(Hwnd control);
 
+// What a window shows, its controls drawn in as the toolkit paints them: one colour
+// per pixel, row by row.
+std::vector<ColorRef> ShownPixels(Hwnd window, int& width, int& height);
+
 // Chooses an item of the window's menu bar (or of its system menu) as the user would;
 // false when there is no such enabled item.
 bool ChooseMenuItem(Hwnd window, std::uint16_t id, bool systemMenu = false);

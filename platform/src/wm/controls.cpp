@@ -43,8 +43,11 @@ void ApplyWidgetColors(QWidget* widget, const ControlColors& colors, bool fillBa
         if (fillBackground) widget->setAutoFillBackground(true);
     }
     if (colors.hasText) {
-        pal.setColor(QPalette::WindowText, colors.text);
-        pal.setColor(QPalette::ButtonText, colors.text);
+        // A disabled control keeps its grey text whatever colour its owner asks for.
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(group, QPalette::WindowText, colors.text);
+            pal.setColor(group, QPalette::ButtonText, colors.text);
+        }
     }
     widget->setPalette(pal);
 }

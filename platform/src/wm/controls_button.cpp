@@ -71,6 +71,8 @@ protected:
     void nextCheckState() override {
         if (automatic_) Base::nextCheckState();
     }
+    // The whole control rectangle takes the click, not only the box and its text.
+    bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
     void keyPressEvent(QKeyEvent* e) override {
         if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) {
             if (!ForwardControlKey(hwnd_, e->key(), true, e->isAutoRepeat())) e->ignore();

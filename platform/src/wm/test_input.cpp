@@ -1,5 +1,6 @@
 // The window manager's test seams (testing_wm.h): Qt input events delivered to the
 // widgets that stand for windows, so tests go through the same handlers as users.
+#include <QImage>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -94,6 +95,23 @@ void ClickControl(Hwnd control) {
     QWidget* widget = WidgetOf(control);
     if (!widget) return;
     Click(control, widget->width() / 2, widget->height() / 2);
+}
+
+std::vector<ColorRef> ShownPixels(Hwnd window, int& width, int& height) {
+    width = height = 0;
+    QWidget* widget = WidgetOf(window);
+    if (!widget) return {};
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    width = image.width();
+    height = image.height();
+    std::vector<ColorRef> pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = image.pixel(x, y);
+            pixels.push_back(RGB(qRed(c), qGreen(c), qBlue(c)));
+        }
+    return pixels;
 }
 
 bool ChooseMenuItem(Hwnd window, std::uint16_t id, bool systemMenu) { return TriggerMenuItem(window, id, systemMenu); }
