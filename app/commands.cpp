@@ -1,6 +1,7 @@
 // The command table of the main window and the function keys: which command id
 // goes to which handler, and the handlers that only guard a link-dependent
 // action or open a dialog of another subsystem.
+#include "annotation/attributes.h"
 #include "annotation/tools.h"
 #include "app/errors.h"
 #include "app/handlers.h"
@@ -13,6 +14,8 @@
 #include "protocol/peer_packets.h"
 #include "protocol/receive.h"
 #include "toolbox/about.h"
+#include "toolbox/configuration.h"
+#include "transfer/transfer.h"
 
 namespace app {
 namespace {
@@ -80,20 +83,20 @@ void HangUp(platform::Hwnd window) {
         ReportError(kCannotHangUp);
 }
 
-void FileTransfer(platform::Hwnd) {
+void FileTransfer(platform::Hwnd window) {
     if (!Connected()) {
         ReportError(kCannotTransfer);
         return;
     }
     HideToolbox();
-    // TODO: send a file through the transfer component once file transfer exists.
+    transfer::TransmitFile(window);
     ShowToolboxIfWanted();
 }
 
-void FileOffered(platform::Hwnd, platform::LParam) {
+void FileOffered(platform::Hwnd window, platform::LParam lParam) {
     if (!Connected()) return;   // an offer without a link is ignored
     HideToolbox();
-    // TODO: receive the offered file under its name once file transfer exists.
+    if (const auto name = transfer::OfferedName(lParam)) transfer::ReceiveFile(window, *name);
     ShowToolboxIfWanted();
 }
 
@@ -113,6 +116,9 @@ platform::LResult OnCommand(platform::Hwnd window, platform::WParam id, platform
         break;
     case 24:
         toolbox::RunAboutBox(window);
+        break;
+    case 44:
+        toolbox::RunGeneralConfiguration(window);
         break;
     case 78:
         ApplyPeerScroll(window, platform::SB_HORZ, lParam);
@@ -156,12 +162,14 @@ platform::LResult OnCommand(platform::Hwnd window, platform::WParam id, platform
     case annotation::kPeerBoardClearCommand:
         annotation::ClearBoard(window, false);
         break;
+    case annotation::kToolAttributesCommand:
+        annotation::RunToolAttributes(window);
+        break;
     case annotation::kPeerPointerCommand:
         // Applied as it comes: no focus change, no default handling.
         return annotation::ApplyPeerPointerEvent(window, static_cast<platform::Hglobal>(platform::LOWORD(lParam)));
     default:
-        // TODO: 32 (tool attributes) and 44 (general configuration) once those
-        // exist; every id outside the table.
+        // Every id outside the table.
         break;
     }
     return Finish(window, id, lParam);

@@ -1,8 +1,10 @@
 // Registers every resource of WINKRVN with the platform, once, at start.
+#include "annotation/attributes.h"
 #include "link/link.h"
 #include "presentation/dialogs.h"
 #include "resources/resources.h"
 #include "toolbox/about.h"
+#include "toolbox/configuration.h"
 
 namespace resources {
 
@@ -14,6 +16,8 @@ void RegisterAll() {
     line::RegisterLinkDialogs();
     presentation::RegisterPresentationDialogs();
     toolbox::RegisterAboutDialog();
+    toolbox::RegisterConfigurationDialogs();
+    annotation::RegisterToolAttributeDialogs();
 }
 
 }  // namespace resources
