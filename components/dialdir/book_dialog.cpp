@@ -21,6 +21,7 @@ struct BookRun {
     PhoneBook* book = nullptr;
     std::string path;
     platform::Hcursor previousCursor = 0;
+    platform::Hfont font = 0;   // the dialog's own font, for the list's items
 };
 BookRun run;
 
@@ -135,6 +136,7 @@ void DrawEntry(platform::Hwnd dialog, const platform::DrawItemStruct& item) {
                                                  : static_cast<platform::Hbrush>(platform::GetStockObject(platform::WHITE_BRUSH));
     platform::FillRect(item.hdc, item.rcItem, background);
     if (selected) platform::DeleteObject(background);
+    const platform::Hgdiobj previousFont = run.font ? platform::SelectObject(item.hdc, run.font) : 0;
     platform::SetBkMode(item.hdc, platform::TRANSPARENT);
     platform::SetTextColor(item.hdc, selected ? platform::RGB(255, 255, 255) : platform::RGB(0, 0, 0));
 
@@ -146,6 +148,7 @@ void DrawEntry(platform::Hwnd dialog, const platform::DrawItemStruct& item) {
     platform::TextOut(item.hdc, nameX, y, Fit(item.hdc, entry.name, numberX - nameX - gap));
     platform::TextOut(item.hdc, numberX, y, Fit(item.hdc, entry.number, speedX - numberX - gap));
     platform::TextOut(item.hdc, speedX, y, std::string(SpeedName(entry.speed)));
+    if (previousFont) platform::SelectObject(item.hdc, previousFont);
 }
 
 bool Command(platform::Hwnd dialog, platform::WParam id, platform::LParam lParam) {
@@ -206,8 +209,9 @@ platform::LResult BookProc(platform::Hwnd dialog, platform::Message msg, platfor
 }  // namespace
 
 int RunBookDialog(platform::Hwnd owner, PhoneBook& book, const std::string& path) {
-    run = BookRun{&book, path, 0};
+    run = BookRun{&book, path, 0, platform::CreateFont("System", 8, false)};
     const platform::LResult r = platform::DialogBoxParam(0, kBookDialog, owner, BookProc, 0);
+    if (run.font) platform::DeleteObject(run.font);
     run = BookRun{};
     if (r == -1) return static_cast<int>(Result::NoMemory);   // the dialog could not be made
     return static_cast<int>(r);
