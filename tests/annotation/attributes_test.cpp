@@ -29,7 +29,8 @@ protected:
     static void When(int dialog, std::function<void(Hwnd)> action) {
         platform::testing::QueueDialogAction(dialog, std::move(action));
     }
-    static void Press(Hwnd dialog, std::uint16_t id) { platform::testing::ClickControl(platform::GetDlgItem(dialog, id)); }
+    static Hwnd Item(Hwnd dialog, std::uint16_t id) { return platform::GetDlgItem(dialog, id); }
+    static void Press(Hwnd dialog, std::uint16_t id) { platform::testing::ClickControl(Item(dialog, id)); }
     // F2 on the main window, as the user opens "Tool Attributes".
     void OpenWithF2() { platform::testing::KeyStroke(window_, platform::VK_F2); }
 
@@ -63,14 +64,15 @@ protected:
         const platform::Hgdiobj previous = platform::SelectObject(memory, bitmap);
         bool same = bitmap != 0;
         for (int y = 0; y < 32 && same; ++y)
-            for (int x = 0; x < 32 && same; ++x) same = platform::GetPixel(memory, x, y) == DialogPixel(dialog, 10 + x, 10 + y);
+            for (int x = 0; x < 32 && same; ++x)
+                same = platform::GetPixel(memory, x, y) == DialogPixel(dialog, 10 + x, 10 + y);
         platform::SelectObject(memory, previous);
         platform::DeleteDC(memory);
         platform::DeleteObject(bitmap);
         return same;
     }
-    static std::string Text(Hwnd dialog, std::uint16_t id) { return platform::GetWindowText(platform::GetDlgItem(dialog, id)); }
-    static bool Enabled(Hwnd dialog, std::uint16_t id) { return platform::IsWindowEnabled(platform::GetDlgItem(dialog, id)); }
+    static std::string Text(Hwnd dialog, std::uint16_t id) { return platform::GetWindowText(Item(dialog, id)); }
+    static bool Enabled(Hwnd dialog, std::uint16_t id) { return platform::IsWindowEnabled(Item(dialog, id)); }
     static int WidthShown(Hwnd dialog) { return std::stoi(Text(dialog, annotation::kWidthNumber)); }
     static Hwnd Bar(Hwnd dialog) { return platform::GetDlgItem(dialog, annotation::kWidthScrollBar); }
     static void Step(Hwnd dialog, platform::WParam request) {
@@ -291,7 +293,8 @@ TEST_F(Attributes, TheScrollBarSetsTheWidthWithinOneToTen) {
 TEST_F(Attributes, AThumbPositionFromOutsideTheRangeIsKeptWithinIt) {
     StartWith(annotation::kDrawTool, 3, 0);
     When(annotation::kLineWidthDialog, [&](Hwnd dialog) {
-        platform::SendMessage(dialog, platform::WM_HSCROLL, platform::SB_THUMBPOSITION, platform::MAKELONG(40, Bar(dialog)));
+        platform::SendMessage(dialog, platform::WM_HSCROLL, platform::SB_THUMBPOSITION,
+                              platform::MAKELONG(40, Bar(dialog)));
         EXPECT_EQ(WidthShown(dialog), 10);
         platform::SendMessage(dialog, platform::WM_HSCROLL, platform::SB_THUMBTRACK,
                               platform::MAKELONG(static_cast<std::uint16_t>(-5), Bar(dialog)));
@@ -492,7 +495,11 @@ TEST_F(Attributes, ColourAcceptedInPaletteStaysWhenToolAttributesIsCancelled) {
         bool colourChanges;
     };
     StartWith(annotation::kDrawTool, 4, red);
-    for (const Case& c : {Case{"palette OK", platform::IDOK, true}, Case{"palette Cancel", platform::IDCANCEL, false}}) {
+    const std::vector<Case> cases = {
+        {"palette OK", platform::IDOK, true},
+        {"palette Cancel", platform::IDCANCEL, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         app::State().toolTable[annotation::kDrawTool].color = red;
         ColorRef cell = 0;
