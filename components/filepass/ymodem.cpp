@@ -162,13 +162,10 @@ void Sender::onReply(std::uint8_t byte, std::uint32_t now) {
     }
     switch (stage_) {
         case Stage::WaitStart:
-            // Prompts that piled up while nobody answered are one prompt.
-            if (byte == CRC_START) {
-                wire_.discard();
-                sendHeader(now);
-            }
+            if (byte == CRC_START) sendHeader(now);
             return;
         case Stage::WaitHeaderAck:
+            // Prompts that piled up before block 0 arrived are passed over.
             if (byte == ACK) expect(Stage::WaitDataStart, now);
             else if (byte == NAK) resend(now);
             return;

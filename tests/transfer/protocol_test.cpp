@@ -1,0 +1,231 @@
+// The two sides of the protocol stepped in turn over two joined in-memory lines on
+// the test clock: files of every block shape arrive byte-identical, a damaged or
+// lost block is asked for again, either side can cancel, a silent peer times out,
+// and a file that cannot be read or written ends both sides.
+#include <fstream>
+
+#include "app/app_env.h"
+#include "components/filepass/ymodem.h"
+#include "platform/clock.h"
+#include "platform/comm.h"
+#include "two_lines.h"
+
+namespace {
+
+using namespace filepass;
+using transfertest::FileBytes;
+using transfertest::FlipByteAt;
+using transfertest::JoinedLines;
+using transfertest::LoseBytesAt;
+namespace fs = std::filesystem;
+
+// Offsets in the sender's stream: block 0 (128 bytes of data), then 1024-byte blocks.
+constexpr std::size_t kHeaderFrame = 133;
+constexpr std::size_t kDataFrame = 1029;
+constexpr std::size_t BlockStart(int n) { return kHeaderFrame + static_cast<std::size_t>(n - 1) * kDataFrame; }
+
+class Protocol : public apptest::AppEnv {
+protected:
+    void SetUp() override {
+        AppEnv::SetUp();
+        platform::SetCommDevice("COM1", "memory:sending");
+        platform::SetCommDevice("COM2", "memory:receiving");
+        sendPort_ = platform::OpenComm("COM1", 4096, 4096);
+        receivePort_ = platform::OpenComm("COM2", 4096, 4096);
+        ASSERT_EQ(sendPort_, 0);
+        ASSERT_EQ(receivePort_, 1);
+    }
+    void TearDown() override {
+        platform::CloseComm(sendPort_);
+        platform::CloseComm(receivePort_);
+        platform::SetCommDevice("COM1", "");
+        platform::SetCommDevice("COM2", "");
+        AppEnv::TearDown();
+    }
+
+    // Steps both sides (either may be missing) until both have ended or the time is up.
+    void Run(Transfer* sender, Transfer* receiver, std::uint32_t limitMs = 400000,
+             const std::function<void()>& each = nullptr) {
+        bool sending = sender != nullptr;
+        bool receiving = receiver != nullptr;
+        const std::uint32_t start = platform::GetTickCount();
+        while ((sending || receiving) && platform::GetTickCount() - start < limitMs) {
+            if (sending) sending = sender->poll();
+            lines_.join();
+            if (receiving) receiving = receiver->poll();
+            lines_.join();
+            if (each) each();
+            platform::PollStep();
+        }
+    }
+
+    std::string Received() const {
+        std::ifstream in(scratch_ / "OUT.BIN", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string Target() const { return (scratch_ / "OUT.BIN").string(); }
+    std::string Source(const std::string& bytes) {
+        WriteFile("IN.BIN", bytes);
+        return (scratch_ / "IN.BIN").string();
+    }
+    std::size_t Count(const transfertest::Stream& s, std::uint8_t byte) const {
+        return static_cast<std::size_t>(std::count(s.begin(), s.end(), byte));
+    }
+
+    int sendPort_ = -1;
+    int receivePort_ = -1;
+    JoinedLines lines_{"sending", "receiving"};
+};
+
+class FileSizes : public Protocol, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(FileSizes, ArriveByteIdentical) {
+    const std::string bytes = FileBytes(GetParam());
+    Sender sender(sendPort_, Source(bytes), "IN.BIN");
+    Receiver receiver(receivePort_, Target());
+    Run(&sender, &receiver);
+    EXPECT_EQ(sender.outcome(), Outcome::Complete);
+    EXPECT_EQ(receiver.outcome(), Outcome::Complete);
+    EXPECT_EQ(Received(), bytes);
+    EXPECT_EQ(receiver.bytesDone(), bytes.size());
+    EXPECT_EQ(Count(lines_.sentByB_, NAK), 1u) << "only the first EOT is asked for again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FileSizes, ::testing::Values(0, 1, 128, 129, 1024, 1025, 300 * 1024 + 7),
+                         [](const auto& info) { return "Bytes" + std::to_string(info.param); });
+
+TEST_F(Protocol, BlockZeroCarriesTheNameAndSize) {
+    Sender sender(sendPort_, Source(FileBytes(5000)), "SALES.PRS");
+    Receiver receiver(receivePort_, Target());
+    Run(&sender, &receiver);
+    ASSERT_GE(lines_.sentByA_.size(), kHeaderFrame);
+    const std::string header(lines_.sentByA_.begin() + 3, lines_.sentByA_.begin() + 3 + 15);
+    EXPECT_EQ(lines_.sentByA_[0], SOH);
+    EXPECT_EQ(header, std::string("SALES.PRS\0" "5000", 14) + '\0');
+    EXPECT_EQ(lines_.sentByB_.front(), CRC_START);
+}
+
+// Faults on the line that the transfer gets over, and whether the receiver had to
+// ask for a block again (NAK) or the sender repeated one unasked (a lost answer).
+struct LineFault {
+    const char* name;
+    bool towardsReceiver;
+    std::function<transfertest::Fault()> make;
+    bool nakExpected;
+};
+
+class LineFaults : public Protocol, public ::testing::WithParamInterface<LineFault> {};
+
+TEST_P(LineFaults, AreRepairedByAskingAgain) {
+    const LineFault& f = GetParam();
+    (f.towardsReceiver ? lines_.aToB_ : lines_.bToA_) = f.make();
+    const std::string bytes = FileBytes(5000);
+    Sender sender(sendPort_, Source(bytes), "IN.BIN");
+    Receiver receiver(receivePort_, Target());
+    Run(&sender, &receiver);
+    EXPECT_EQ(sender.outcome(), Outcome::Complete);
+    EXPECT_EQ(receiver.outcome(), Outcome::Complete);
+    EXPECT_EQ(Received(), bytes);
+    // One NAK always answers the first EOT.
+    EXPECT_EQ(Count(lines_.sentByB_, NAK) > 1, f.nakExpected);
+    EXPECT_GT(lines_.sentByA_.size(), BlockStart(6) + 1 + kHeaderFrame) << "something was sent again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LineFaults,
+    ::testing::Values(
+        LineFault{"DataByteChanged", true, [] { return FlipByteAt(BlockStart(2) + 500); }, true},
+        LineFault{"BlockNumberChanged", true, [] { return FlipByteAt(BlockStart(3) + 2); }, true},
+        LineFault{"CrcChanged", true, [] { return FlipByteAt(BlockStart(2) + kDataFrame - 1); }, true},
+        LineFault{"BlockZeroChanged", true, [] { return FlipByteAt(40); }, true},
+        LineFault{"BytesLostInABlock", true, [] { return LoseBytesAt(BlockStart(4) + 300, 10); }, true},
+        // The receiver's stream: 'C', ACK of block 0, 'C', then one ACK per block.
+        LineFault{"AnswerLost", false, [] { return LoseBytesAt(4, 1); }, false},
+        LineFault{"PromptForDataLost", false, [] { return LoseBytesAt(2, 1); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Protocol, ALineThatDamagesEveryBlockEndsTheTransfer) {
+    lines_.aToB_ = [](transfertest::Stream& chunk, std::size_t) {
+        if (chunk.size() > 100) chunk[100] ^= 0x01;
+    };
+    Sender sender(sendPort_, Source(FileBytes(3000)), "IN.BIN");
+    Receiver receiver(receivePort_, Target());
+    Run(&sender, &receiver);
+    EXPECT_EQ(receiver.outcome(), Outcome::LineFailure);
+    EXPECT_EQ(sender.outcome(), Outcome::CancelledByPeer);
+}
+
+// Either side's user cancels once part of the file has passed.
+class Cancelling : public Protocol, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Cancelling, EndsBothSidesAndTellsThePeer) {
+    const bool receiverCancels = GetParam();
+    Sender sender(sendPort_, Source(FileBytes(50000)), "IN.BIN");
+    Receiver receiver(receivePort_, Target());
+    Transfer& canceller = receiverCancels ? static_cast<Transfer&>(receiver) : sender;
+    Run(&sender, &receiver, 400000, [&] {
+        if (receiver.bytesDone() >= 10000 && !canceller.outcome()) canceller.cancel();
+    });
+    EXPECT_EQ(receiverCancels ? receiver.outcome() : sender.outcome(), Outcome::CancelledHere);
+    EXPECT_EQ(receiverCancels ? sender.outcome() : receiver.outcome(), Outcome::CancelledByPeer);
+    EXPECT_LT(receiver.bytesDone(), 50000u);
+    platform::ComStat stat;
+    platform::GetCommError(receivePort_, &stat);
+    EXPECT_EQ(stat.cbInQue, 0) << "the receiver leaves nothing of the transfer on its port";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, Cancelling, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Receiver" : "Sender"; });
+
+TEST_F(Protocol, ASenderWhosePeerNeverStartsWaitsAMinuteThenTimesOut) {
+    Sender sender(sendPort_, Source(FileBytes(10)), "IN.BIN");
+    Run(&sender, nullptr, kSenderStartWait - 1000);
+    EXPECT_FALSE(sender.outcome()) << "still waiting for the peer's user";
+    Run(&sender, nullptr, 2000);
+    EXPECT_EQ(sender.outcome(), Outcome::TimedOut);
+    EXPECT_TRUE(lines_.sentByA_.empty());
+}
+
+TEST_F(Protocol, AReceiverWhosePeerNeverStartsPromptsThenTimesOut) {
+    Receiver receiver(receivePort_, Target());
+    Run(nullptr, &receiver, 120000);
+    EXPECT_EQ(receiver.outcome(), Outcome::TimedOut);
+    EXPECT_EQ(lines_.sentByB_, transfertest::Stream(kStartTries, CRC_START));
+}
+
+TEST_F(Protocol, APeerThatFallsSilentMidFileTimesTheReceiverOut) {
+    Sender sender(sendPort_, Source(FileBytes(20000)), "IN.BIN");
+    Receiver receiver(receivePort_, Target());
+    bool silent = false;
+    lines_.aToB_ = [&](transfertest::Stream& chunk, std::size_t offset) {
+        if (offset >= BlockStart(5)) silent = true;
+        if (silent) chunk.clear();
+    };
+    const std::uint32_t start = platform::GetTickCount();
+    Run(nullptr, &receiver, 400000, [&] {
+        if (!sender.outcome()) sender.poll();
+    });
+    EXPECT_EQ(receiver.outcome(), Outcome::TimedOut);
+    EXPECT_EQ(receiver.bytesDone(), 4u * 1024u);
+    EXPECT_GE(platform::GetTickCount() - start, kMaxRetries * kReplyWait);
+}
+
+// The second case also meets the first receiver's prompt, left on the line.
+TEST_F(Protocol, AFileThatCannotBeReadOrWrittenEndsBothSides) {
+    {
+        Sender sender(sendPort_, (scratch_ / "MISSING.BIN").string(), "MISSING.BIN");
+        Receiver receiver(receivePort_, Target());
+        Run(&sender, &receiver);
+        EXPECT_EQ(sender.outcome(), Outcome::DiskError);
+        EXPECT_EQ(receiver.outcome(), Outcome::CancelledByPeer);
+    }
+    {
+        Sender sender(sendPort_, Source(FileBytes(100)), "IN.BIN");
+        Receiver receiver(receivePort_, (scratch_ / "no-such-dir" / "OUT.BIN").string());
+        Run(&sender, &receiver);
+        EXPECT_EQ(receiver.outcome(), Outcome::DiskError);
+        EXPECT_EQ(sender.outcome(), Outcome::CancelledByPeer);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// Two in-memory lines joined by the test, as a null-modem cable would join two
+// ports: what one side writes reaches the other, through an optional fault on the
+// way (each direction sees its stream with the offset of the first byte).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/testing.h"
+
+namespace transfertest {
+
+using Stream = std::vector<std::uint8_t>;
+// Changes a chunk in flight; offset is the place of its first byte in the stream.
+using Fault = std::function<void(Stream& chunk, std::size_t offset)>;
+
+class JoinedLines {
+public:
+    JoinedLines(std::string a, std::string b) : a_(std::move(a)), b_(std::move(b)) {}
+
+    void join() {
+        carry(a_, b_, aToB_, sentByA_);
+        carry(b_, a_, bToA_, sentByB_);
+    }
+
+    Fault aToB_;
+    Fault bToA_;
+    // Everything each side wrote, as it wrote it.
+    Stream sentByA_;
+    Stream sentByB_;
+
+private:
+    static void carry(const std::string& from, const std::string& to, const Fault& fault, Stream& log) {
+        Stream chunk = platform::testing::MemoryPortTake(from);
+        if (chunk.empty()) return;
+        const std::size_t offset = log.size();
+        log.insert(log.end(), chunk.begin(), chunk.end());
+        if (fault) fault(chunk, offset);
+        if (!chunk.empty()) platform::testing::MemoryPortFeed(to, chunk);
+    }
+
+    std::string a_;
+    std::string b_;
+};
+
+// A fault that changes the byte at one offset of the stream (once: a resend comes later).
+inline Fault FlipByteAt(std::size_t at) {
+    return [at](Stream& chunk, std::size_t offset) {
+        if (at >= offset && at < offset + chunk.size()) chunk[at - offset] ^= 0x5A;
+    };
+}
+
+// A fault that loses count bytes from one offset of the stream on.
+inline Fault LoseBytesAt(std::size_t at, std::size_t count) {
+    return [at, count](Stream& chunk, std::size_t offset) {
+        if (at < offset || at >= offset + chunk.size()) return;
+        const auto first = chunk.begin() + static_cast<std::ptrdiff_t>(at - offset);
+        chunk.erase(first, first + static_cast<std::ptrdiff_t>(std::min(count, chunk.size() - (at - offset))));
+    };
+}
+
+// Bytes of every value, in an order that is not a pattern (CAN, EOT, 0x1A and 0xC0 among them).
+inline std::string FileBytes(std::size_t size, std::uint32_t seed = 7) {
+    std::string bytes(size, '\0');
+    std::uint32_t x = seed;
+    for (auto& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<char>((x >> 16) & 0xFF);
+    }
+    return bytes;
+}
+
+}  // namespace transfertest
