@@ -1,0 +1,134 @@
+// The real transfer component (FILEPASS.so) through the running program, with the
+// peer's side of the protocol on a line the test joins to the program's: a file
+// sent and one received byte-identical while the main window's receive handling
+// stays off the port, Cancel in the progress dialog, a peer that falls silent, and
+// a sender whose peer never starts.
+#include "transfer_env.h"
+#include "platform/clock.h"
+#include "two_lines.h"
+
+namespace {
+
+using namespace platform;
+using transfertest::FileBytes;
+using transfertest::JoinedLines;
+using transfertest::TransferEnv;
+namespace fs = std::filesystem;
+
+class RealComponent : public TransferEnv {
+protected:
+    void SetUp() override {
+        TransferEnv::SetUp();
+        UseComponent("");
+        StartConnected();
+        SetCommDevice("COM2", std::string("memory:") + kPeerLine);
+        peerPort_ = OpenComm("COM2", 4096, 4096);
+        ASSERT_GE(peerPort_, 0);
+    }
+    void TearDown() override {
+        CloseComm(peerPort_);
+        SetCommDevice("COM2", "");
+        TransferEnv::TearDown();
+    }
+
+    // Inside the progress dialog: steps the peer until it has ended (or until stop
+    // says so), with the program's timers running, then lets the program see the
+    // peer's last answers.
+    void RunPeer(filepass::Transfer& peer, const std::function<bool()>& stop = nullptr) {
+        bool going = true;
+        for (int after = 0; after < 400;) {
+            if (going) going = peer.poll() && !(stop && stop());
+            else ++after;
+            lines_.join();
+            platform::testing::AdvanceClock(filepass::kStepMs);
+            platform::testing::ProcessPendingMessages();
+            lines_.join();
+        }
+    }
+
+    const platform::testing::ShownDialog* Progress() const { return LastDialog(filepass::kProgressDialog); }
+
+    int peerPort_ = -1;
+    JoinedLines lines_{apptest::kLine, kPeerLine};
+};
+
+TEST_F(RealComponent, SendsAFileThePeerReceivesWhole) {
+    const std::string bytes = FileBytes(200 * 1024 + 3);
+    WriteFile("SALES.PRS", bytes);
+    filepass::Receiver peer(peerPort_, (scratch_ / "PEER.PRS").string());
+    platform::testing::QueueFileDialogAnswer((scratch_ / "SALES.PRS").string(), 1);
+    platform::testing::QueueDialogAction(filepass::kProgressDialog, [&](Hwnd) { RunPeer(peer); });
+    Command(86);
+
+    EXPECT_EQ(peer.outcome(), filepass::Outcome::Complete);
+    EXPECT_EQ(ReadFile(scratch_ / "PEER.PRS"), bytes);
+    EXPECT_TRUE(Boxes().empty());
+    const transfertest::Stream offer = OfferPacket("SALES.PRS");
+    ASSERT_GT(lines_.sentByA_.size(), offer.size());
+    EXPECT_TRUE(std::equal(offer.begin(), offer.end(), lines_.sentByA_.begin())) << "the name goes first";
+    ASSERT_NE(Progress(), nullptr);
+    EXPECT_EQ(Progress()->caption, "File Transfer");
+    EXPECT_TRUE(ShowedText(Progress(), "Sending SALES.PRS"));
+    EXPECT_FALSE(line::PortNotificationsMuted());
+}
+
+TEST_F(RealComponent, ReceivesAFileAndTheLinkGoesOnAfterwards) {
+    const std::string bytes = FileBytes(120 * 1024);
+    WriteFile("PEER.PRS", bytes);
+    filepass::Sender peer(peerPort_, (scratch_ / "PEER.PRS").string(), "SALES.PRS");
+    platform::testing::QueueDialogAction(filepass::kProgressDialog, [&](Hwnd) { RunPeer(peer); });
+    PeerOffers("SALES.PRS");
+
+    EXPECT_EQ(peer.outcome(), filepass::Outcome::Complete);
+    EXPECT_EQ(ReadFile(scratch_ / "SALES.PRS"), bytes);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(ShowedText(Progress(), "Receiving SALES.PRS"));
+    // The receive path takes packets again: the peer hangs up.
+    PeerSends({0xC0, 107, 3});
+    EXPECT_EQ(Link().connected, 0);
+}
+
+TEST_F(RealComponent, CancelInTheProgressDialogEndsBothSidesAndLeavesNoFile) {
+    WriteFile("PEER.PRS", FileBytes(100 * 1024));
+    filepass::Sender peer(peerPort_, (scratch_ / "PEER.PRS").string(), "SALES.PRS");
+    platform::testing::QueueDialogAction(filepass::kProgressDialog, [&](Hwnd dialog) {
+        RunPeer(peer, [&] { return peer.bytesDone() >= 20 * 1024; });
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        RunPeer(peer);
+    });
+    PeerOffers("SALES.PRS");
+
+    EXPECT_EQ(peer.outcome(), filepass::Outcome::CancelledByPeer);
+    EXPECT_FALSE(HasFile("SALES.PRS"));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"File Transfer Canceled Locally"});
+    EXPECT_FALSE(line::PortNotificationsMuted());
+}
+
+TEST_F(RealComponent, APeerThatFallsSilentMidFileLeavesNoPartialFile) {
+    WriteFile("PEER.PRS", FileBytes(100 * 1024));
+    filepass::Sender peer(peerPort_, (scratch_ / "PEER.PRS").string(), "SALES.PRS");
+    bool partWritten = false;
+    platform::testing::QueueDialogAction(filepass::kProgressDialog, [&](Hwnd) {
+        RunPeer(peer, [&] { return peer.bytesDone() >= 10 * 1024; });
+        partWritten = fs::file_size(scratch_ / "SALES.PRS") >= 10 * 1024;
+        // The peer says no more; the program's side waits out its time-outs.
+    });
+    PeerOffers("SALES.PRS");
+
+    EXPECT_TRUE(partWritten);
+    EXPECT_FALSE(HasFile("SALES.PRS"));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"File Transfer Timed-Out"});
+}
+
+TEST_F(RealComponent, ASenderWhosePeerNeverStartsEndsOnItsOwn) {
+    WriteFile("SALES.PRS", "slides");
+    platform::testing::QueueFileDialogAnswer((scratch_ / "SALES.PRS").string(), 1);
+    const std::uint32_t start = GetTickCount();
+    platform::testing::QueueDialogAction(filepass::kProgressDialog, [](Hwnd) {});
+    Command(86);
+    EXPECT_GE(GetTickCount() - start, filepass::kSenderStartWait);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"File Transfer Timed-Out"});
+    EXPECT_EQ(LineBytes(), OfferPacket("SALES.PRS")) << "only the name went out";
+}
+
+}  // namespace
