@@ -80,7 +80,8 @@ void Dial(platform::Hwnd dialog) {
 
 void Add(platform::Hwnd dialog) {
     if (run.book->size() >= kMaxEntries) {
-        platform::MessageBox(dialog, "The phone book is full.", kCaption, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        platform::MessageBox(dialog, "The phone book is full.", kCaption,
+                             platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return;
     }
     Entry entry;
@@ -132,8 +133,8 @@ void DrawEntry(platform::Hwnd dialog, const platform::DrawItemStruct& item) {
     if (item.itemId >= run.book->size()) return;
     const Entry entry = run.book->at(item.itemId);
     const bool selected = (item.itemState & platform::ODS_SELECTED) != 0;
-    const platform::Hbrush background = selected ? platform::CreateSolidBrush(kSelectedBackground)
-                                                 : static_cast<platform::Hbrush>(platform::GetStockObject(platform::WHITE_BRUSH));
+    const auto white = static_cast<platform::Hbrush>(platform::GetStockObject(platform::WHITE_BRUSH));
+    const platform::Hbrush background = selected ? platform::CreateSolidBrush(kSelectedBackground) : white;
     platform::FillRect(item.hdc, item.rcItem, background);
     if (selected) platform::DeleteObject(background);
     const platform::Hgdiobj previousFont = run.font ? platform::SelectObject(item.hdc, run.font) : 0;

@@ -22,7 +22,8 @@ ControlTemplate Button(std::uint16_t id, std::string text, std::int16_t x, std::
 }
 
 ControlTemplate Edit(std::uint16_t id, std::int16_t y, std::int16_t cx) {
-    return {"edit", "", id, 44, y, cx, 12, kChild | platform::WS_BORDER | platform::WS_TABSTOP | platform::ES_AUTOHSCROLL};
+    return {"edit", "", id, 44, y, cx, 12,
+            kChild | platform::WS_BORDER | platform::WS_TABSTOP | platform::ES_AUTOHSCROLL};
 }
 
 DialogTemplate BookTemplate() {
