@@ -34,6 +34,9 @@ std::optional<AnswerRun> run;
 
 void CloseAnswering(platform::Hwnd dialog) {
     platform::KillTimer(dialog, kTimer);
+    // A call that was not taken leaves nothing behind: bytes it sent that the dialog
+    // never read would open the dialog again at once (and for ever on a noisy line).
+    if (!Link().connected && LinkPort() != 0xFF) platform::FlushComm(LinkPort(), 1);
     ArmPortNotifications(LinkPort(), app::State().mainWindow);
     platform::EndDialog(dialog, Link().connected);
 }

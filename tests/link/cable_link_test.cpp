@@ -87,10 +87,17 @@ TEST_F(CableLink, AnIncomingCallTimesOutOrIsCancelled) {
     EXPECT_EQ(LineBytes(), Text("\r"));
     EXPECT_EQ(BoxTexts().back(), "Modem Time-out While Receiving Call");
 
+    // Cancelled before the dialog read anything: what the refused call sent is
+    // discarded, so the dialog does not open again at once on the same bytes.
+    const auto shownBefore = platform::testing::ShownDialogs().size();
     platform::testing::QueueDialogAction(71, [&](Hwnd dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
-    PeerSends({'y'});
+    PeerSends(Text("RING\r\nRING\r\n"));
     EXPECT_EQ(LineBytes(), Text("\r"));
     EXPECT_EQ(BoxTexts().back(), "Dialing Canceled By User");
+    EXPECT_EQ(platform::testing::ShownDialogs().size(), shownBefore + 1);
+    platform::ComStat stat;
+    platform::GetCommError(Link().portState[0], &stat);
+    EXPECT_EQ(stat.cbInQue, 0);
 }
 
 TEST_F(CableLink, HangingUpSendsThePacketAndShowsTheNotice) {

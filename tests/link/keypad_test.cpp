@@ -1,8 +1,10 @@
 // The keypad of a modem link (dialog 69) through the Dial command: keys, typing,
 // Clear, dialling through dialog 68, failed attempts and the missing phone book.
+#include <filesystem>
 #include <string>
 
 #include "link_env.h"
+#include "platform/module.h"
 
 namespace {
 
@@ -105,6 +107,9 @@ TEST_F(Keypad, AKeyOnAFullNumberReplacesItsLastCharacter) {
 }
 
 TEST_F(Keypad, NothingToDialOrNoPhoneBookIsReported) {
+    // No phone-book component where components are looked for.
+    std::filesystem::create_directories(scratch_ / "no-components");
+    platform::SetComponentDirectory((scratch_ / "no-components").string());
     std::string afterClear;
     const LResult r = RunKeypad([&](Hwnd dialog) {
         Click(dialog, 93);
@@ -120,6 +125,7 @@ TEST_F(Keypad, NothingToDialOrNoPhoneBookIsReported) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Cannot Dial, No Phone Number Supplied",
                                                     "Unable To Locate DialDir.DLL file"}));
     EXPECT_EQ(LineBytes(), Bytes{});
+    platform::SetComponentDirectory("");
 }
 
 }  // namespace
