@@ -9,6 +9,7 @@ packages=(
   fonts-liberation imagemagick python3 python3-pil
   tesseract-ocr tesseract-ocr-eng   # the end-to-end tests read dialog texts off the screen
   xserver-xephyr                    # the two-window demo: one nested screen per side
+  lrzsz                             # the transfer tests: the component's YMODEM against sb and rb
 )
 missing=()
 for p in "${packages[@]}"; do

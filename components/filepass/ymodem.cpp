@@ -214,7 +214,10 @@ void Sender::onTimeout(std::uint32_t now) {
                 finish(Outcome::Complete, false);
                 return;
             }
-            break;
+            ++retries_;
+            if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
+            deadline_ = now + kStartInterval;
+            return;
         default:
             break;
     }
@@ -278,7 +281,9 @@ void Sender::sendEnd(std::uint32_t now) {
     frameData_ = 0;
     retries_ = 0;
     if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
-    expect(Stage::WaitEndAck, now);
+    // The file is taken already: its answer is not waited for long (a receiver that
+    // ends at once may close its line before the answer is through).
+    expect(Stage::WaitEndAck, now, kStartInterval);
 }
 
 // ---- the receiver ----

@@ -1,0 +1,175 @@
+// The component's protocol against lrzsz's YMODEM (sb and rb, a general tool) over
+// a real pseudo-terminal pair made by socat, on the real clock: our sender to rb,
+// and sb to our receiver, files arriving byte-identical both ways.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "app/app_env.h"
+#include "components/filepass/ymodem.h"
+#include "platform/clock.h"
+#include "platform/comm.h"
+#include "two_lines.h"
+
+namespace {
+
+using namespace filepass;
+using transfertest::FileBytes;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The full path of a program on the given search path; empty when there is none.
+std::string FindProgram(const std::string& name, const std::string& searchPath) {
+    std::size_t start = 0;
+    while (start <= searchPath.size()) {
+        const std::size_t colon = std::min(searchPath.find(':', start), searchPath.size());
+        const fs::path candidate = fs::path(searchPath.substr(start, colon - start)) / name;
+        if (colon > start && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        start = colon + 1;
+    }
+    return std::string();
+}
+
+class Lrzsz : public apptest::AppEnv, public ::testing::WithParamInterface<std::size_t> {
+protected:
+    void SetUp() override {
+        // The program's environment has a PATH of its own; the tools are looked up first.
+        const char* path = std::getenv("PATH");
+        const std::string searchPath = path ? path : "/usr/bin:/bin";
+        for (const char* tool : {"sb", "rb", "socat"}) tools_[tool] = FindProgram(tool, searchPath);
+        AppEnv::SetUp();
+        for (const auto& [tool, found] : tools_)
+            ASSERT_FALSE(found.empty()) << tool << " is missing (scripts/install-deps.sh installs lrzsz and socat)";
+        platform::testing::UseRealClock();
+        fs::create_directories(scratch_ / "far");
+        const std::string a = "pty,raw,echo=0,link=" + (scratch_ / "ttyA").string();
+        const std::string b = "pty,raw,echo=0,link=" + (scratch_ / "ttyB").string();
+        socat_ = Spawn({tools_["socat"], a, b}, std::nullopt);
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while ((!fs::exists(scratch_ / "ttyA") || !fs::exists(scratch_ / "ttyB")) && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(fs::exists(scratch_ / "ttyB")) << "socat did not start";
+        platform::SetCommDevice("COM1", (scratch_ / "ttyA").string());
+        port_ = platform::OpenComm("COM1", 4096, 4096);
+        ASSERT_EQ(port_, 0);
+        platform::Dcb dcb;
+        dcb.id = 0;
+        dcb.baudRate = platform::CBR_38400;
+        ASSERT_EQ(platform::SetCommState(dcb), 0);
+    }
+
+    void TearDown() override {
+        if (tool_ > 0) Stop(tool_);
+        if (port_ >= 0) platform::CloseComm(port_);
+        if (socat_ > 0) Stop(socat_);
+        platform::SetCommDevice("COM1", "");
+        AppEnv::TearDown();
+    }
+
+    // Starts a program; with a terminal, in the far folder with the terminal as its
+    // standard input and output.
+    pid_t Spawn(const std::vector<std::string>& args, std::optional<fs::path> terminal) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);   // never outlives a test that crashed
+            if (terminal) {
+                if (::chdir((scratch_ / "far").c_str()) != 0) ::_exit(126);
+                const int fd = ::open(terminal->c_str(), O_RDWR | O_NOCTTY);
+                if (fd < 0) ::_exit(125);
+                termios t{};
+                ::tcgetattr(fd, &t);
+                ::cfmakeraw(&t);
+                ::tcsetattr(fd, TCSANOW, &t);
+                ::dup2(fd, 0);
+                ::dup2(fd, 1);
+                const int log = ::open((scratch_ / "tool.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (log >= 0) ::dup2(log, 2);
+            }
+            std::vector<char*> argv;
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execvp(argv[0], argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    static void Stop(pid_t& pid) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+
+    // The tool's exit status once it has ended (waiting up to 20 s), or -1.
+    int ToolStatus() {
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < until) {
+            int status = 0;
+            if (::waitpid(tool_, &status, WNOHANG) == tool_) {
+                tool_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    void RunToEnd(Transfer& t) {
+        const auto until = Clock::now() + std::chrono::seconds(90);
+        while (t.poll() && Clock::now() < until) platform::PollStep();
+    }
+
+    std::string Contents(const fs::path& path) const {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string ToolLog() const { return Contents(scratch_ / "tool.log"); }
+    // What the far side wrote, for a failure's message.
+    std::string Listing() const {
+        std::string out;
+        for (const auto& e : fs::directory_iterator(scratch_ / "far"))
+            out += e.path().filename().string() + " " + std::to_string(e.file_size()) + "\n";
+        return out;
+    }
+
+    std::map<std::string, std::string> tools_;
+    int port_ = -1;
+    pid_t socat_ = -1;
+    pid_t tool_ = -1;
+};
+
+TEST_P(Lrzsz, RbTakesWhatOurSenderSends) {
+    const std::string bytes = FileBytes(GetParam(), 11);
+    WriteFile("SALES.PRS", bytes);
+    tool_ = Spawn({tools_["rb"], "-q", "--keep-uppercase"}, scratch_ / "ttyB");
+    Sender sender(port_, (scratch_ / "SALES.PRS").string(), "SALES.PRS");
+    RunToEnd(sender);
+    EXPECT_EQ(sender.outcome(), Outcome::Complete) << ToolLog();
+    EXPECT_EQ(ToolStatus(), 0) << ToolLog();
+    ASSERT_TRUE(fs::exists(scratch_ / "far" / "SALES.PRS")) << ToolLog() << Listing();
+    EXPECT_EQ(Contents(scratch_ / "far" / "SALES.PRS"), bytes);
+}
+
+TEST_P(Lrzsz, OurReceiverTakesWhatSbSends) {
+    const std::string bytes = FileBytes(GetParam(), 13);
+    std::ofstream(scratch_ / "far" / "REPORT.BMP", std::ios::binary) << bytes;
+    tool_ = Spawn({tools_["sb"], "-q", "REPORT.BMP"}, scratch_ / "ttyB");
+    Receiver receiver(port_, (scratch_ / "OUT.BMP").string());
+    RunToEnd(receiver);
+    EXPECT_EQ(receiver.outcome(), Outcome::Complete) << ToolLog();
+    EXPECT_EQ(ToolStatus(), 0) << ToolLog();
+    EXPECT_EQ(Contents(scratch_ / "OUT.BMP"), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Lrzsz, ::testing::Values(0, 1000, 150 * 1024 + 5),
+                         [](const auto& info) { return "Bytes" + std::to_string(info.param); });
+
+}  // namespace
