@@ -43,11 +43,18 @@ void ApplyWidgetColors(QWidget* widget, const ControlColors& colors, bool fillBa
         if (fillBackground) widget->setAutoFillBackground(true);
     }
     if (colors.hasText) {
-        // A disabled control keeps its grey text whatever colour its owner asks for.
         for (const auto group : {QPalette::Active, QPalette::Inactive}) {
             pal.setColor(group, QPalette::WindowText, colors.text);
             pal.setColor(group, QPalette::ButtonText, colors.text);
         }
+    }
+    if (colors.hasText || colors.hasBackground) {
+        // A disabled control keeps its grey text whatever colour its owner asks for,
+        // dark enough to read on the light grey the program's dialogs use.
+        const QColor grayText(128, 128, 128);
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, grayText);
+        pal.setColor(QPalette::Disabled, QPalette::ButtonText, grayText);
+        pal.setColor(QPalette::Disabled, QPalette::Text, grayText);
     }
     widget->setPalette(pal);
 }
