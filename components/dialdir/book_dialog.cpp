@@ -195,13 +195,8 @@ platform::LResult BookProc(platform::Hwnd dialog, platform::Message msg, platfor
             return 1;
         case WM_COMMAND:
             return Command(dialog, wParam, lParam) ? 1 : 0;
-        case WM_CTLCOLOR: {
-            const std::uint16_t type = HIWORD(lParam);
-            if (type != CTLCOLOR_DLG && type != CTLCOLOR_STATIC && type != CTLCOLOR_BTN && type != CTLCOLOR_MSGBOX)
-                return 0;
-            SetBkColor(wParam, RGB(192, 192, 192));
-            return static_cast<LResult>(GetStockObject(LTGRAY_BRUSH));
-        }
+        case WM_CTLCOLOR:
+            return LightGrey(wParam, lParam);
         default:
             return 0;
     }

@@ -31,6 +31,10 @@ inline constexpr std::uint16_t kSpeedList = 122;
 
 void RegisterBookDialogs();
 
+// The colour answer of both dialogs: light grey behind the dialog, its buttons, its
+// static texts and the message boxes they show; 0 (the default) for anything else.
+platform::LResult LightGrey(platform::WParam hdc, platform::LParam lParam);
+
 // Runs the book modally: the index + 1 of the entry chosen to dial, 0 for Cancel,
 // or a negative Result when keeping a change in the file failed (CannotWrite) or
 // there was no memory for it (NoMemory).

@@ -1,6 +1,8 @@
 // The templates of the phone book (300) and of its entry editor (301).
 #include "components/dialdir/book_dialogs.h"
 #include "platform/dialog.h"
+#include "platform/gdi.h"
+#include "platform/window.h"
 
 namespace dialdir {
 
@@ -69,6 +71,19 @@ DialogTemplate EntryTemplate() {
 void RegisterBookDialogs() {
     platform::RegisterDialogTemplate(kBookDialog, BookTemplate());
     platform::RegisterDialogTemplate(kEntryDialog, EntryTemplate());
+}
+
+platform::LResult LightGrey(platform::WParam hdc, platform::LParam lParam) {
+    switch (platform::HIWORD(lParam)) {
+        case platform::CTLCOLOR_DLG:
+        case platform::CTLCOLOR_STATIC:
+        case platform::CTLCOLOR_BTN:
+        case platform::CTLCOLOR_MSGBOX:
+            platform::SetBkColor(hdc, platform::RGB(192, 192, 192));
+            return static_cast<platform::LResult>(platform::GetStockObject(platform::LTGRAY_BRUSH));
+        default:
+            return 0;
+    }
 }
 
 }  // namespace dialdir

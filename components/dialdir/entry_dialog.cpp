@@ -64,13 +64,8 @@ platform::LResult EntryProc(platform::Hwnd dialog, platform::Message msg, platfo
                 default:
                     return 0;
             }
-        case WM_CTLCOLOR: {
-            const std::uint16_t type = HIWORD(lParam);
-            if (type != CTLCOLOR_DLG && type != CTLCOLOR_STATIC && type != CTLCOLOR_BTN && type != CTLCOLOR_MSGBOX)
-                return 0;
-            SetBkColor(wParam, RGB(192, 192, 192));
-            return static_cast<LResult>(GetStockObject(LTGRAY_BRUSH));
-        }
+        case WM_CTLCOLOR:
+            return LightGrey(wParam, lParam);
         default:
             return 0;
     }

@@ -4,6 +4,7 @@
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,3 +34,25 @@ def make_side(folder, device, deck, x=40, y=40):
     if deck:
         shutil.copy(deck, os.path.join(folder, "DECK.PRS"))
     return folder
+
+
+def end_two_sides(test):
+    """Ends a two-sided test (its root, screen_a/b, a/b and cable): both programs, their
+    screens and the cable go; a failed test keeps its folder with a screenshot of each
+    screen and the programs' logs, a passed one leaves nothing behind."""
+    failed = any(err for case, err in (test._outcome.result.errors + test._outcome.result.failures)
+                 if case is test)
+    if failed:
+        for name, screen in (("a", test.screen_a), ("b", test.screen_b)):
+            try:
+                screen.save(os.path.join(test.root, "screen-%s.png" % name))
+            except Exception:
+                pass
+        print("\nscreens and logs kept in", test.root, file=sys.stderr)
+    for program in (test.a, test.b):
+        program.stop()
+    for screen in (test.screen_a, test.screen_b):
+        screen.close()
+    test.cable.close()
+    if not failed:
+        shutil.rmtree(test.root, ignore_errors=True)

@@ -4,7 +4,6 @@ file in its file dialog, both sides show the transfer's progress, the file arriv
 byte-identical in the other side's folder, and the link goes on afterwards."""
 import os
 import random
-import shutil
 import sys
 import time
 import unittest
@@ -27,22 +26,7 @@ class Transfer(unittest.TestCase):
         self.b = desktop.Program(self.screen_b, self.folder_b, sides.WINKRVN, os.path.join(self.root, "b.log"))
 
     def tearDown(self):
-        failed = any(err for _, err in (self._outcome.result.errors + self._outcome.result.failures)
-                     if _ is self)
-        if failed:
-            for name, screen in (("a", self.screen_a), ("b", self.screen_b)):
-                try:
-                    screen.save(os.path.join(self.root, "screen-%s.png" % name))
-                except Exception:
-                    pass
-            print("\nscreens and logs kept in", self.root, file=sys.stderr)
-        for program in (self.a, self.b):
-            program.stop()
-        for screen in (self.screen_a, self.screen_b):
-            screen.close()
-        self.cable.close()
-        if not failed:
-            shutil.rmtree(self.root, ignore_errors=True)
+        sides.end_two_sides(self)
 
     def test_a_file_sent_arrives_whole(self):
         sa, sb = self.screen_a, self.screen_b

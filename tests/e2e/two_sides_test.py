@@ -3,7 +3,6 @@
 two people would hold a presentation: one calls, the other answers, then slides,
 scrolling, the window's place and state follow on both sides, and a hang-up ends it."""
 import os
-import shutil
 import sys
 import time
 import unittest
@@ -27,22 +26,7 @@ class TwoSides(unittest.TestCase):
         self.b = desktop.Program(self.screen_b, folder_b, sides.WINKRVN, os.path.join(self.root, "b.log"))
 
     def tearDown(self):
-        failed = any(err for _, err in (self._outcome.result.errors + self._outcome.result.failures)
-                     if _ is self)
-        if failed:
-            for name, screen in (("a", self.screen_a), ("b", self.screen_b)):
-                try:
-                    screen.save(os.path.join(self.root, "screen-%s.png" % name))
-                except Exception:
-                    pass
-            print("\nscreens and logs kept in", self.root, file=sys.stderr)
-        for program in (self.a, self.b):
-            program.stop()
-        for screen in (self.screen_a, self.screen_b):
-            screen.close()
-        self.cable.close()
-        if not failed:
-            shutil.rmtree(self.root, ignore_errors=True)
+        sides.end_two_sides(self)
 
     # ---- helpers ----
 
