@@ -29,10 +29,7 @@ constexpr std::size_t kStringRoom = 24;
 constexpr std::uint16_t kFallbackSpeed = 2400;
 
 // SpeedCode by speed button, 111 to 118.
-constexpr std::array<std::uint16_t, 8> kSpeedCodes = {
-    1200, 2400, 4800, platform::CBR_9600, platform::CBR_14400, platform::CBR_19200, platform::CBR_38400,
-    platform::CBR_56000,
-};
+constexpr const auto& kSpeedCodes = kChoosableSpeeds;
 
 std::optional<std::uint16_t> SpeedButtonOf(std::uint16_t code) {
     for (std::size_t i = 0; i < kSpeedCodes.size(); ++i)

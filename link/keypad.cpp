@@ -172,9 +172,7 @@ void PhoneBook(platform::Hwnd dialog) {
 // The phone book's speed word as a SpeedCode: 1 to 8 the speeds of the speed
 // buttons, any other value as it stands.
 std::uint16_t SpeedCodeOfPhoneBook(std::uint16_t speed) {
-    constexpr std::array<std::uint16_t, 8> kCodes = {1200, 2400, 4800, platform::CBR_9600, platform::CBR_14400,
-                                                     platform::CBR_19200, platform::CBR_38400, platform::CBR_56000};
-    return speed >= 1 && speed <= 8 ? kCodes[speed - 1] : speed;
+    return speed >= 1 && speed <= kChoosableSpeeds.size() ? kChoosableSpeeds[speed - 1] : speed;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // movable memory, port names, and the dialogs' common pieces.
 #pragma once
 
+#include <array>
+
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -11,6 +13,7 @@
 
 #include "app/state.h"
 #include "link/link_config.h"
+#include "platform/comm.h"
 #include "platform/types.h"
 
 namespace line {
@@ -61,6 +64,13 @@ inline constexpr std::uint16_t kMessageText = 134;
 inline constexpr int kCommSetupDialog = 65;
 inline constexpr int kModemSettingsDialog = 66;
 inline constexpr int kKeypadDialog = 69;
+
+// The SpeedCodes of the eight speeds a user can choose (1200 ... 56000 bit/s), in the
+// order of the speed buttons of Communications Setup and of the phone book's speed word.
+inline constexpr std::array<std::uint16_t, 8> kChoosableSpeeds = {
+    1200, 2400, 4800, platform::CBR_9600, platform::CBR_14400, platform::CBR_19200, platform::CBR_38400,
+    platform::CBR_56000,
+};
 
 // A modem type's section in MODEMS.INI: its display name with every space made "_".
 std::string ModemSectionName(std::string_view name);
