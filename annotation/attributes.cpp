@@ -14,7 +14,6 @@
 #include "platform/gdi.h"
 #include "platform/resources.h"
 #include "platform/window.h"
-#include "presentation/dialogs.h"
 #include "resources/resources.h"
 #include "toolbox/toolbox.h"
 
@@ -226,7 +225,7 @@ platform::LResult TOOLATTRPROC(platform::Hwnd dialog, platform::Message msg, pla
         Open(dialog, lParam);
         return 1;   // the dialog manager puts the focus on the first control
     case platform::WM_CTLCOLOR:
-        return presentation::LightGreyColours(wParam, lParam);
+        return app::LightGreyColours(wParam, lParam);
     case platform::WM_PAINT:
         Paint(dialog);
         return 1;

@@ -2,6 +2,7 @@
 // of the left button anywhere in the dialog picks the colour shown under the mouse.
 #include <string>
 
+#include "app/shell.h"
 #include "annotation/attributes.h"
 #include "annotation/attributes_samples.h"
 #include "app/state.h"
@@ -9,7 +10,6 @@
 #include "platform/gdi.h"
 #include "platform/resources.h"
 #include "platform/window.h"
-#include "presentation/dialogs.h"
 #include "resources/resources.h"
 
 namespace annotation {
@@ -113,7 +113,7 @@ platform::LResult PALETTEPROC(platform::Hwnd dialog, platform::Message msg, plat
         Open(dialog);
         return 1;
     case platform::WM_CTLCOLOR:
-        return presentation::LightGreyColours(wParam, lParam);
+        return app::LightGreyColours(wParam, lParam);
     case platform::WM_PAINT:
         Paint(dialog);
         return 1;

@@ -2,11 +2,11 @@
 // shown as a number and as a line in the current tool's colour.
 #include <algorithm>
 
+#include "app/shell.h"
 #include "annotation/attributes.h"
 #include "annotation/attributes_samples.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
-#include "presentation/dialogs.h"
 
 namespace annotation {
 namespace {
@@ -82,7 +82,7 @@ platform::LResult LINEWIDTHPROC(platform::Hwnd dialog, platform::Message msg, pl
         Open(dialog, lParam);
         return 1;
     case platform::WM_CTLCOLOR:
-        return presentation::LightGreyColours(wParam, lParam);
+        return app::LightGreyColours(wParam, lParam);
     case platform::WM_HSCROLL:
         Scroll(dialog, wParam, lParam);
         return 1;

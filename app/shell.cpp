@@ -43,4 +43,15 @@ void ShowToolboxIfWanted() {
     if (s.toolboxVisible && s.toolboxWindow) platform::ShowWindow(s.toolboxWindow, platform::SW_SHOW);
 }
 
+platform::LResult LightGreyColours(platform::WParam hdc, platform::LParam lParam,
+                                   std::initializer_list<std::uint16_t> types) {
+    const std::uint16_t type = platform::HIWORD(lParam);
+    for (const std::uint16_t wanted : types) {
+        if (type != wanted) continue;
+        platform::SetBkColor(hdc, platform::RGB(192, 192, 192));
+        return platform::GetStockObject(platform::LTGRAY_BRUSH);
+    }
+    return 0;
+}
+
 }  // namespace app

@@ -244,9 +244,7 @@ LResult DIALPHONE(Hwnd dialog, Message msg, WParam wParam, LParam lParam) {
             if (lParam) toolbox::PaintPictureButton(dialog, *reinterpret_cast<const DrawItemStruct*>(lParam));
             return 1;
         case WM_CTLCOLOR:
-            if (HIWORD(lParam) != CTLCOLOR_DLG) return 0;
-            SetBkColor(wParam, RGB(192, 192, 192));
-            return static_cast<LResult>(GetStockObject(LTGRAY_BRUSH));
+            return app::LightGreyColours(wParam, lParam, {CTLCOLOR_DLG});
         case WM_COMMAND:
             if (const line::Key* key = line::KeyOf(wParam)) {
                 line::PressKey(dialog, *key);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "app/shell.h"
 #include "app/errors.h"
 #include "link/link.h"
 #include "link/link_internal.h"
@@ -184,12 +185,8 @@ LResult MODEMSETUP(Hwnd dialog, Message msg, WParam wParam, LParam lParam) {
                 default:
                     return 0;
             }
-        case WM_CTLCOLOR: {
-            const std::uint16_t type = HIWORD(lParam);
-            if (type != CTLCOLOR_BTN && type != CTLCOLOR_DLG && type != CTLCOLOR_STATIC) return 0;
-            SetBkColor(wParam, RGB(192, 192, 192));
-            return static_cast<LResult>(GetStockObject(LTGRAY_BRUSH));
-        }
+        case WM_CTLCOLOR:
+            return app::LightGreyColours(wParam, lParam);
         default:
             return 0;
     }

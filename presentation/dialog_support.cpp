@@ -2,6 +2,7 @@
 // file-open dialog of Load File.
 #include <string>
 
+#include "app/shell.h"
 #include "app/state.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
@@ -24,22 +25,10 @@ int g_filterIndex = 0;
 
 }  // namespace
 
-platform::LResult LightGreyColours(platform::WParam hdc, platform::LParam lParam) {
-    switch (platform::HIWORD(lParam)) {
-        case platform::CTLCOLOR_BTN:
-        case platform::CTLCOLOR_DLG:
-        case platform::CTLCOLOR_STATIC:
-            platform::SetBkColor(hdc, platform::RGB(192, 192, 192));
-            return platform::GetStockObject(platform::LTGRAY_BRUSH);
-        default:
-            return 0;
-    }
-}
-
 platform::LResult WAIT(platform::Hwnd, platform::Message msg, platform::WParam wParam, platform::LParam lParam) {
     switch (msg) {
         case platform::WM_INITDIALOG: return 1;
-        case platform::WM_CTLCOLOR: return LightGreyColours(wParam, lParam);
+        case platform::WM_CTLCOLOR: return app::LightGreyColours(wParam, lParam);
         default: return 0;
     }
 }
@@ -56,7 +45,7 @@ void CloseWaitDialog(platform::Hwnd dialog) {
 }
 
 platform::LResult COLORPROC(platform::Hwnd, platform::Message msg, platform::WParam wParam, platform::LParam lParam) {
-    return msg == platform::WM_CTLCOLOR ? LightGreyColours(wParam, lParam) : 0;
+    return msg == platform::WM_CTLCOLOR ? app::LightGreyColours(wParam, lParam) : 0;
 }
 
 bool AskFileToLoad(std::string& path) {

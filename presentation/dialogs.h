@@ -17,11 +17,6 @@ inline constexpr int kPcxWaitDialog = 55;
 // Registers templates 50 and 52 to 55 (called once by the program's resource set-up).
 void RegisterPresentationDialogs();
 
-// The answer to WM_CTLCOLOR for buttons, dialog backgrounds and static texts: light
-// grey (red, green and blue 192) and the light-grey stock brush; 0 (the default
-// handling) for any other control type.
-platform::LResult LightGreyColours(platform::WParam hdc, platform::LParam lParam);
-
 // WAIT: the procedure of the wait dialogs 52 to 55.
 platform::LResult WAIT(platform::Hwnd dialog, platform::Message msg, platform::WParam wParam, platform::LParam lParam);
 // Opens wait dialog templateId (modeless, owned by owner); 0 when it cannot be made.

@@ -1,4 +1,5 @@
 // The slide selection dialog (50) and its procedure SELWNDPROC.
+#include "app/shell.h"
 #include "presentation/slide_selection.h"
 
 #include <string_view>
@@ -284,7 +285,7 @@ platform::LResult SELWNDPROC(platform::Hwnd dialog, platform::Message msg, platf
         case platform::WM_COMMAND:
             return OnCommand(dialog, wParam, lParam) ? 1 : 0;
         case platform::WM_CTLCOLOR:
-            return LightGreyColours(wParam, lParam);
+            return app::LightGreyColours(wParam, lParam);
         case platform::WM_WINDOWPOSCHANGED:
             if (g_selection.slideCount == 0) DrawNotice(dialog, kNoPresentationText);
             return 0;

@@ -5,7 +5,6 @@
 #include "app/state.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
-#include "presentation/dialogs.h"
 
 namespace toolbox {
 
@@ -31,7 +30,7 @@ platform::LResult ABOUTPROC(platform::Hwnd dialog, platform::Message msg, platfo
         case platform::WM_INITDIALOG:
             return 1;
         case platform::WM_CTLCOLOR:
-            return presentation::LightGreyColours(wParam, lParam);
+            return app::LightGreyColours(wParam, lParam);
         case platform::WM_COMMAND:
             if (wParam == platform::IDOK || wParam == platform::IDCANCEL) {
                 platform::EndDialog(dialog, 1);

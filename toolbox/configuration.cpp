@@ -8,7 +8,6 @@
 #include "app/state.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
-#include "presentation/dialogs.h"
 #include "toolbox/configuration.h"
 #include "toolbox/toolbox.h"
 
@@ -122,7 +121,7 @@ platform::LResult GENCONFIGPROC(platform::Hwnd dialog, platform::Message msg, pl
         Open(dialog);
         return 1;
     case WM_CTLCOLOR:
-        return presentation::LightGreyColours(wParam, lParam);
+        return app::LightGreyColours(wParam, lParam);
     case WM_COMMAND:
         switch (wParam) {
         case kHorizontalRadio:

@@ -3,13 +3,13 @@
 // toolbox that follows every pick while "Preview &Menu" is checked.
 #include <algorithm>
 
+#include "app/shell.h"
 #include "app/errors.h"
 #include "app/state.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
 #include "platform/window.h"
-#include "presentation/dialogs.h"
 #include "toolbox/configuration.h"
 #include "toolbox/toolbox.h"
 #include "toolbox/toolbox_list.h"
@@ -207,7 +207,7 @@ platform::LResult DEFTOOLBOXPROC(platform::Hwnd dialog, platform::Message msg, p
         Open(dialog);
         return 1;
     case WM_CTLCOLOR:
-        return presentation::LightGreyColours(wParam, lParam);
+        return app::LightGreyColours(wParam, lParam);
     case WM_ERASEBKGND: {
         // The light-grey background first, so the pictures stay on it.
         Rect client;
