@@ -2,9 +2,6 @@
 // other reads unchanged, flow-control characters included, with the notifications
 // of a real line.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +10,7 @@
 #include <thread>
 
 #include "comm_env.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -28,17 +26,7 @@ protected:
         CommEnv::SetUp();
         dir_ = fs::temp_directory_path() / ("krvn-pty-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
-        const std::string a = "pty,raw,echo=0,link=" + (dir_ / "ttyA").string();
-        const std::string b = "pty,raw,echo=0,link=" + (dir_ / "ttyB").string();
-        socat_ = ::fork();
-        if (socat_ == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);   // never outlives a test that crashed
-            ::execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        const auto until = Clock::now() + std::chrono::seconds(5);
-        while ((!fs::exists(dir_ / "ttyA") || !fs::exists(dir_ / "ttyB")) && Clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        socat_ = testsupport::StartCable(dir_ / "ttyA", dir_ / "ttyB");
         ASSERT_TRUE(fs::exists(dir_ / "ttyB")) << "socat did not start";
         far_ = ::open((dir_ / "ttyB").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(far_, 0);
@@ -71,13 +59,7 @@ protected:
         CommEnv::TearDown();
     }
 
-    void StopSocat() {
-        if (socat_ > 0) {
-            ::kill(socat_, SIGTERM);
-            ::waitpid(socat_, nullptr, 0);
-            socat_ = -1;
-        }
-    }
+    void StopSocat() { testsupport::StopProgram(socat_); }
 
     void WriteFar(const Bytes& b) { ASSERT_EQ(::write(far_, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
 

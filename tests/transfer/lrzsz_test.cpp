@@ -2,8 +2,6 @@
 // a real pseudo-terminal pair made by socat, on the real clock: our sender to rb,
 // and sb to our receiver, files arriving byte-identical both ways.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "components/filepass/ymodem.h"
 #include "platform/clock.h"
 #include "platform/comm.h"
+#include "support/child_process.h"
 #include "two_lines.h"
 
 namespace {
@@ -50,12 +49,7 @@ protected:
             ASSERT_FALSE(found.empty()) << tool << " is missing (scripts/install-deps.sh installs lrzsz and socat)";
         platform::testing::UseRealClock();
         fs::create_directories(scratch_ / "far");
-        const std::string a = "pty,raw,echo=0,link=" + (scratch_ / "ttyA").string();
-        const std::string b = "pty,raw,echo=0,link=" + (scratch_ / "ttyB").string();
-        socat_ = Spawn({tools_["socat"], a, b}, std::nullopt);
-        const auto until = Clock::now() + std::chrono::seconds(5);
-        while ((!fs::exists(scratch_ / "ttyA") || !fs::exists(scratch_ / "ttyB")) && Clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        socat_ = testsupport::StartCable(scratch_ / "ttyA", scratch_ / "ttyB", tools_["socat"]);
         ASSERT_TRUE(fs::exists(scratch_ / "ttyB")) << "socat did not start";
         platform::SetCommDevice("COM1", (scratch_ / "ttyA").string());
         port_ = platform::OpenComm("COM1", 4096, 4096);
@@ -67,45 +61,29 @@ protected:
     }
 
     void TearDown() override {
-        if (tool_ > 0) Stop(tool_);
+        testsupport::StopProgram(tool_);
         if (port_ >= 0) platform::CloseComm(port_);
-        if (socat_ > 0) Stop(socat_);
+        testsupport::StopProgram(socat_);
         platform::SetCommDevice("COM1", "");
         AppEnv::TearDown();
     }
 
     // Starts a program; with a terminal, in the far folder with the terminal as its
     // standard input and output.
-    pid_t Spawn(const std::vector<std::string>& args, std::optional<fs::path> terminal) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);   // never outlives a test that crashed
-            if (terminal) {
-                if (::chdir((scratch_ / "far").c_str()) != 0) ::_exit(126);
-                const int fd = ::open(terminal->c_str(), O_RDWR | O_NOCTTY);
-                if (fd < 0) ::_exit(125);
-                termios t{};
-                ::tcgetattr(fd, &t);
-                ::cfmakeraw(&t);
-                ::tcsetattr(fd, TCSANOW, &t);
-                ::dup2(fd, 0);
-                ::dup2(fd, 1);
-                const int log = ::open((scratch_ / "tool.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                if (log >= 0) ::dup2(log, 2);
-            }
-            std::vector<char*> argv;
-            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execvp(argv[0], argv.data());
-            ::_exit(127);
-        }
-        return pid;
-    }
-
-    static void Stop(pid_t& pid) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-        pid = -1;
+    pid_t Spawn(const std::vector<std::string>& args, const fs::path& terminal) {
+        return testsupport::SpawnProgram(args, [&] {
+            if (::chdir((scratch_ / "far").c_str()) != 0) ::_exit(126);
+            const int fd = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+            if (fd < 0) ::_exit(125);
+            termios t{};
+            ::tcgetattr(fd, &t);
+            ::cfmakeraw(&t);
+            ::tcsetattr(fd, TCSANOW, &t);
+            ::dup2(fd, 0);
+            ::dup2(fd, 1);
+            const int log = ::open((scratch_ / "tool.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (log >= 0) ::dup2(log, 2);
+        });
     }
 
     // The tool's exit status once it has ended (waiting up to 20 s), or -1.

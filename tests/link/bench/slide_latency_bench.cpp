@@ -4,9 +4,6 @@
 // 9600 bit/s = 5.2 ms to carry the packet (a pseudo-terminal carries it at once).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "app/main_window.h"
 #include "app/state.h"
@@ -22,6 +18,7 @@
 #include "platform/testing.h"
 #include "platform/window.h"
 #include "resources/resources.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -56,16 +53,7 @@ struct Rig {
         dir = fs::temp_directory_path() / ("krvn-bench-" + std::to_string(::getpid()));
         fs::create_directories(dir);
         fs::current_path(dir);
-        socat = ::fork();
-        if (socat == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const std::string a = "pty,raw,echo=0,link=" + (dir / "ttyA").string();
-            const std::string b = "pty,raw,echo=0,link=" + (dir / "ttyB").string();
-            ::execlp("socat", "socat", a.c_str(), b.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        const auto until = Clock::now() + std::chrono::seconds(5);
-        while (!fs::exists(dir / "ttyB") && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        socat = testsupport::StartCable(dir / "ttyA", dir / "ttyB");
         far = ::open((dir / "ttyB").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (far < 0) {
             error = "no pseudo-terminal (is socat installed?)";
@@ -105,10 +93,7 @@ struct Rig {
     ~Rig() {
         if (window) platform::DestroyWindow(window);
         if (far >= 0) ::close(far);
-        if (socat > 0) {
-            ::kill(socat, SIGTERM);
-            ::waitpid(socat, nullptr, 0);
-        }
+        testsupport::StopProgram(socat);
         fs::current_path(fs::temp_directory_path());
         fs::remove_all(dir);
     }
