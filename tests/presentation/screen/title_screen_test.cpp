@@ -32,7 +32,13 @@ protected:
         std::ofstream(dir_ / "MODEMS.INI") << "[Devices]\nCOM1=memory:title-line\n";
     }
     void TearDown() override {
-        if (pid_ > 0) ::kill(pid_, SIGKILL);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            // The X server drops the killed program's windows a moment later; the next
+            // case must not meet them.
+            const auto until = Clock::now() + std::chrono::seconds(5);
+            while (Clock::now() < until && MainWindowUp()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         fs::remove_all(dir_);
     }
     void Launch() {
@@ -42,9 +48,10 @@ protected:
         started_ = Clock::now();
         std::ifstream(dir_ / "pid") >> pid_;
     }
+    // Whether this case's own program shows its main window.
     bool MainWindowUp() {
-        const std::string command =
-            std::string(KRVN_XDOTOOL) + " search --onlyvisible --name '^PC Corvane Ver 1.1$' >/dev/null 2>&1";
+        const std::string command = std::string(KRVN_XDOTOOL) + " search --all --onlyvisible --pid " +
+                                    std::to_string(pid_) + " --name '^PC Corvane Ver 1.1$' >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;
     }
     double Seconds() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
