@@ -8,6 +8,7 @@ import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 
 from PIL import Image, ImageOps
@@ -171,7 +172,20 @@ class Display:
 
     def text_of(self, window):
         """The words a dialog shows, read from its screenshot."""
-        image = self.shot(window)
+        return self.read_text(self.shot(window))
+
+    def read_dialog(self, caption, words, timeout=8.0):
+        """Waits for the dialog named caption to show words, and returns what it showed."""
+        return self.watch_dialog(caption, timeout).expect(words)
+
+    def watch_dialog(self, caption, timeout=8.0):
+        """Starts taking pictures of the dialog named caption as soon as it shows (see
+        DialogWatch); start it before what opens the dialog when the dialog may come and
+        go while something else is being checked."""
+        return DialogWatch(self, caption, timeout)
+
+    @staticmethod
+    def read_text(image):
         gray = ImageOps.grayscale(image.resize((image.width * 4, image.height * 4), Image.LANCZOS))
         sharp = gray.point(lambda v: 255 if v > 150 else 0)
         buffer = io.BytesIO()
@@ -179,6 +193,74 @@ class Display:
         result = subprocess.run([tool("tesseract"), "stdin", "stdout", "--psm", "6"], input=buffer.getvalue(),
                                 capture_output=True, timeout=60)
         return " ".join(result.stdout.decode(errors="replace").split())
+
+
+class DialogWatch:
+    """Pictures of one dialog, taken from when it shows until it closes.
+
+    Dialogs that close by themselves (the connect and hang-up messages) may be gone
+    before a slow text reading of one picture ends, so pictures are taken all along in
+    the background, and each different one is read in turn by expect()."""
+
+    def __init__(self, display, caption, timeout):
+        self.display = display
+        self.caption = caption
+        self.end = time.monotonic() + timeout
+        self.pictures = []
+        self.read = 0
+        self.taken = threading.Event()
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self._take, daemon=True)
+        self.thread.start()
+
+    def _take(self):
+        pattern = "^%s$" % self.caption
+        window = None
+        while not self.done.is_set() and time.monotonic() < self.end:
+            if window is None:
+                found = self.display.windows(pattern)
+                window = found[0] if found else None
+                if window is None:
+                    time.sleep(0.05)
+                    continue
+            try:
+                image = self.display.shot(window)
+            except Exception:  # the dialog has closed
+                break
+            if not self.pictures or self.pictures[-1].tobytes() != image.tobytes():
+                self.pictures.append(image)
+                self.taken.set()
+            time.sleep(0.1)
+        self.done.set()
+        self.taken.set()
+
+    def stop(self):
+        """No more pictures: taking them of a window as it closes can stall the screen."""
+        self.done.set()
+        self.thread.join()
+
+    def expect(self, words):
+        """Returns the first text read that holds words; fails when the dialog closed
+        or the time ran out without showing them. Either way no more pictures are
+        taken."""
+        seen = []
+        while True:
+            if self.read < len(self.pictures):
+                text = self.display.read_text(self.pictures[self.read])
+                self.read += 1
+                seen.append(text)
+                if words in text:
+                    self.stop()
+                    return text
+            elif self.done.is_set():
+                break
+            else:
+                self.taken.wait(0.2)
+                self.taken.clear()
+        self.stop()
+        if not self.pictures:
+            raise AssertionError("no dialog named %r showed" % self.caption)
+        raise AssertionError("%r did not show %r (read: %r)" % (self.caption, words, seen[-3:]))
 
 
 class Program:

@@ -46,26 +46,18 @@ class PeerSide(unittest.TestCase):
         if not failed:
             shutil.rmtree(self.root, ignore_errors=True)
 
-    def read_dialog(self, caption, words, timeout=8):
-        window = self.screen.wait_window("^%s$" % caption, timeout)
-        seen = []
-
-        def check():
-            seen.append(self.screen.text_of(window))
-            return words in seen[-1]
-
-        wait_for("%r to show %r (read: %r)" % (caption, words, seen[-3:]), check, timeout)
-
     def title_shows(self, text, timeout=10):
         wait_for("the title to show %r (it shows %r)" % (text, self.program.title()),
                  lambda: text in self.program.title(), timeout)
 
     def test_answering_the_peer_and_bad_input_from_the_line(self):
         # The peer rings, then connects: the dialog shows each report in turn.
+        ringing = self.screen.watch_dialog("Incoming Call")
         self.peer.send(b"RING\r\n")
-        self.read_dialog("Incoming Call", "RING")
+        ringing.expect("RING")
+        connected = self.screen.watch_dialog("Incoming Call")
         self.peer.send(b"CONNECT\r\n")
-        self.read_dialog("Incoming Call", "CONNECT")
+        connected.expect("CONNECT")
         self.assertEqual(self.peer.read_for(4.0), b"CONNECT\r\n", "one answer, then silence")
         self.screen.wait_gone("^Incoming Call$")
 
@@ -97,8 +89,9 @@ class PeerSide(unittest.TestCase):
 
         # The peer hangs up: the notice, and nothing more is sent from here.
         self.peer.read_for(0.5)
+        notice = self.screen.watch_dialog("Hang Up Call")
         self.peer.send(bytes.fromhex("c0 6b 03"))
-        self.read_dialog("Hang Up Call", "Remote Hanging Up Call")
+        notice.expect("Remote Hanging Up Call")
         self.screen.wait_gone("^Hang Up Call$")
         self.screen.keys(self.program.window, "F4")
         self.title_shows("Slide 4 of 4")

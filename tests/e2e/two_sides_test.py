@@ -34,18 +34,6 @@ class TwoSides(unittest.TestCase):
         return wait_for("both titles to show %r" % text,
                         lambda: text in self.a.title() and text in self.b.title(), timeout=10)
 
-    def read_dialog(self, screen, caption, words, timeout=8):
-        """Waits for the dialog and for its text to hold words (read from the screen)."""
-        window = screen.wait_window("^%s$" % caption, timeout)
-        seen = []
-
-        def check():
-            text = screen.text_of(window)
-            seen.append(text)
-            return words in text
-
-        wait_for("%r to show %r (read: %r)" % (caption, words, seen[-3:]), check, timeout)
-
     def client(self, program):
         """The picture inside the main window below its menu bar."""
         image = program.display.shot(program.window)
@@ -58,9 +46,10 @@ class TwoSides(unittest.TestCase):
     def test_a_presentation_held_together(self):
         sa, sb = self.screen_a, self.screen_b
         # Calling: the called side's incoming-call dialog shows the connect report.
+        incoming, connect = sb.watch_dialog("Incoming Call"), sa.watch_dialog("Connect Message")
         sa.keys(self.a.window, "alt+c", "d")
-        self.read_dialog(sb, "Incoming Call", "CONNECT")
-        self.read_dialog(sa, "Connect Message", "CONNECT")
+        incoming.expect("CONNECT")
+        connect.expect("CONNECT")
         sa.wait_gone("^Connect Message$")
         sb.wait_gone("^Incoming Call$")
 
@@ -111,9 +100,10 @@ class TwoSides(unittest.TestCase):
         wait_for("the peer restored again", lambda: "maximized_horz" not in sb.states(self.b.window))
 
         # Hanging up: a notice on each side, and from then on neither sends.
+        local, remote = sa.watch_dialog("Hang Up Call"), sb.watch_dialog("Hang Up Call")
         sa.keys(self.a.window, "alt+c", "h")
-        self.read_dialog(sa, "Hang Up Call", "Hanging Up Call To Remote")
-        self.read_dialog(sb, "Hang Up Call", "Remote Hanging Up Call")
+        local.expect("Hanging Up Call To Remote")
+        remote.expect("Remote Hanging Up Call")
         sa.wait_gone("^Hang Up Call$")
         sb.wait_gone("^Hang Up Call$")
         traffic = self.cable.traffic()
