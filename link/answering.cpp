@@ -41,15 +41,6 @@ void CloseAnswering(platform::Hwnd dialog) {
     platform::EndDialog(dialog, Link().connected);
 }
 
-// Sends a carriage return to the modem; false when there is no memory for it.
-bool SendCarriageReturn() {
-    platform::Hglobal block = MakeTextBlock({"\r"});
-    if (!block) return false;
-    SENDCOM(Link(), 1, block);
-    platform::GlobalFree(block);
-    return true;
-}
-
 void Recognised(platform::Hwnd dialog, std::size_t entry) {
     const bool connect = entry >= 1;
     if (connect) {

@@ -39,15 +39,6 @@ void CloseDialling(platform::Hwnd dialog) {
     platform::EndDialog(dialog, Link().connected);
 }
 
-// Sends the abort character; false when there is no memory for it.
-bool SendAbort() {
-    platform::Hglobal block = MakeTextBlock({"\r"});
-    if (!block) return false;
-    SENDCOM(Link(), 1, block);
-    platform::GlobalFree(block);
-    return true;
-}
-
 void Recognised(platform::Hwnd dialog, std::size_t entry) {
     Link().connected = entry <= kLastConnectingDialResponse ? 1 : 0;
     // Without memory for the notice the outcome still stands and the dialog ends.
@@ -81,7 +72,7 @@ void Tick(platform::Hwnd dialog) {
     ++run->seconds;
     platform::SetDlgItemInt(dialog, kSecondsText, run->seconds, false);
     if (run->seconds >= kTimeOutSeconds) {
-        if (!SendAbort()) {
+        if (!SendCarriageReturn()) {   // a modem gives up dialling on it
             app::ReportError(40);
         } else {
             app::ReportError(42);

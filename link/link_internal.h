@@ -45,6 +45,9 @@ std::string PortName(std::uint16_t portChoice);
 // Texts back to back in a zero-filled movable block, each with its zero; 0 when
 // there is no memory.
 platform::Hglobal MakeTextBlock(std::initializer_list<std::string_view> texts);
+// Sends a carriage return on the link (a modem gives up a dial or an answer on it);
+// false, with nothing sent, when there is no memory for it.
+bool SendCarriageReturn();
 // The first count texts of such a block (empty texts when it cannot be read).
 std::vector<std::string> ReadTextBlock(platform::Hglobal block, std::size_t count);
 

@@ -4,6 +4,7 @@
 #include "link/link_internal.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
+#include "serialio/krvncom.h"
 
 namespace line {
 
@@ -28,6 +29,14 @@ platform::Hglobal MakeTextBlock(std::initializer_list<std::string_view> texts) {
         out += t.size() + 1;
     }
     return block;
+}
+
+bool SendCarriageReturn() {
+    platform::Hglobal block = MakeTextBlock({"\r"});
+    if (!block) return false;
+    SENDCOM(Link(), 1, block);
+    platform::GlobalFree(block);
+    return true;
 }
 
 std::vector<std::string> ReadTextBlock(platform::Hglobal block, std::size_t count) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/settings.h"
+#include "first_run_settings.h"
 #include "platform/memory.h"
 #include "platform/profile.h"
 #include "platform/testing.h"
@@ -232,21 +233,9 @@ TEST_F(SettingsFile, FirstRunWritesEveryKey) {
     app::AppState s;   // the state of a first run with nothing changed
     app::WriteWindowSettings(file_, 1, platform::Rect{50, 30, 370, 240});
     app::WriteConfigurationSettings(file_, s);
-    struct Key {
-        const char* section;
-        const char* key;
-        const char* value;
-    };
-    const Key keys[] = {
-        {"DefWindow", "DisplayState", "1"}, {"DefWindow", "DisplayX", "50"},  {"DefWindow", "DisplayY", "30"},
-        {"DefWindow", "DisplayWidth", "320"}, {"DefWindow", "DisplayHeight", "210"},
-        {"DefConfig", "ToolBoxConf", "0"},  {"DefConfig", "MenuConf", "0"},   {"DefConfig", "Icons", "0"},
-        {"DefConfig", "UserToolBox", "0"},  {"DefConfig", "UserToolConfig", "0"},
-        {"DefToolNum", "ToolIndex", "0"},   {"Pointer", "Tool", "0"},         {"Pointer", "Color", "0"},
-        {"Pointer", "Width", "0"},          {"Pointer", "Fill", "0"},         {"Draw", "Tool", "1"},
-        {"Draw", "Color", "1"},             {"Draw", "Width", "1"},           {"Draw", "Fill", "0"},
-    };
-    for (const Key& k : keys) EXPECT_EQ(Read(k.section, k.key), k.value) << k.section << "/" << k.key;
+    for (const apptest::SettingsKey& k : apptest::kFirstRunSettings) {
+        EXPECT_EQ(Read(k.section, k.key), k.value) << k.section << "/" << k.key;
+    }
     EXPECT_EQ(Read("DefConfig", "DefIcons"), "<absent>");
 }
 

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app_env.h"
+#include "first_run_settings.h"
 #include "platform/testing_wm.h"
 
 namespace apptest {
@@ -32,21 +33,9 @@ TEST_F(AppEnv, FirstStartOpensNormalAtTheDefaultPlaceAndWritesTheSettingsAtClose
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(platform::RunMessageLoop(), 0) << "the quit message ends the loop with 0";
 
-    struct Key {
-        const char* section;
-        const char* key;
-        const char* value;
-    };
-    const Key keys[] = {
-        {"DefWindow", "DisplayState", "1"}, {"DefWindow", "DisplayX", "50"},  {"DefWindow", "DisplayY", "30"},
-        {"DefWindow", "DisplayWidth", "320"}, {"DefWindow", "DisplayHeight", "210"},
-        {"DefConfig", "ToolBoxConf", "0"},  {"DefConfig", "MenuConf", "0"},   {"DefConfig", "Icons", "0"},
-        {"DefConfig", "UserToolBox", "0"},  {"DefConfig", "UserToolConfig", "0"},
-        {"DefToolNum", "ToolIndex", "0"},   {"Pointer", "Tool", "0"},         {"Pointer", "Color", "0"},
-        {"Pointer", "Width", "0"},          {"Pointer", "Fill", "0"},         {"Draw", "Tool", "1"},
-        {"Draw", "Color", "1"},             {"Draw", "Width", "1"},           {"Draw", "Fill", "0"},
-    };
-    for (const Key& k : keys) EXPECT_EQ(Setting(k.section, k.key), k.value) << k.section << "/" << k.key;
+    for (const apptest::SettingsKey& k : apptest::kFirstRunSettings) {
+        EXPECT_EQ(Setting(k.section, k.key), k.value) << k.section << "/" << k.key;
+    }
 }
 
 TEST_F(AppEnv, SystemMenuEndsWithDefaultToolbox) {
