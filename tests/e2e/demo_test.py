@@ -45,9 +45,11 @@ class Demo(unittest.TestCase):
         env = dict(os.environ)
         env.pop("DISPLAY", None)
         env.pop("WAYLAND_DISPLAY", None)
+        # The build folder named as a user in the source tree would: relative to where they are.
+        build = os.path.dirname(sides.BIN)
         demo = subprocess.Popen([os.path.join(sides.SOURCE, "tools", "demo", "two-windows.sh"),
-                                 os.path.dirname(sides.BIN)], env=env, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, text=True)
+                                 os.path.basename(build)], cwd=os.path.dirname(build), env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         output = []
         reader = threading.Thread(target=lambda: output.extend(demo.stdout), daemon=True)
         reader.start()

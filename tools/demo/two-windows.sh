@@ -6,7 +6,7 @@
 #   tools/demo/two-windows.sh [BUILD_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-bin=${1:-${BUILD_DIR:-$top/build}}/bin
+bin=$(cd "${1:-${BUILD_DIR:-$top/build}}" 2>/dev/null && pwd)/bin   # absolute: each side runs in its own folder
 for needed in socat Xephyr openbox; do
   command -v "$needed" >/dev/null || { echo "demo: $needed is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
