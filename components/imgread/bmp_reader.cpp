@@ -218,6 +218,9 @@ std::optional<std::vector<std::uint8_t>> BmpFileToDib(std::span<const std::uint8
     const bool masked = h.compression == kBitFields || h.compression == kAlphaBitFields;
     if (masked && h.bitCount != 16 && h.bitCount != 32) return std::nullopt;
     if (!masked && h.compression > 2) return std::nullopt;
+    // Runs are 8-bit pixels (1) or 4-bit pixels (2) only; read as plain rows of
+    // another depth they would be taken for more bytes than the file holds.
+    if (!masked && h.compression != 0 && !IsDrawnAsIs(h)) return std::nullopt;
 
     // The stored pixel offset says where the pixels are: some writers leave a gap
     // after the colour table, some write a shorter table than the header announces.

@@ -118,8 +118,12 @@ TEST(DamagedPictureTest, CutAndChangedFilesAreRefusedOrShownNeverOverread) {
 
 TEST(DamagedPictureTest, RefusesFilesThatAreNotPicturesOrLackTheirPixels) {
     const Bytes bmp = ReadFixture("im-bmp3-24bit.bmp");
+    const Bytes bmp4 = ReadFixture("im-bmp3-4bit.bmp");
+    const Bytes bmp8 = ReadFixture("im-bmp3-8bit.bmp");
     const Bytes pcx = ReadFixture("pil-rgb24.pcx");
     ASSERT_FALSE(bmp.empty());
+    ASSERT_FALSE(bmp4.empty());
+    ASSERT_FALSE(bmp8.empty());
     ASSERT_FALSE(pcx.empty());
     auto with = [](Bytes b, std::size_t at, std::uint32_t v, int bytes) {
         Put(b, at, v, bytes);
@@ -138,6 +142,11 @@ TEST(DamagedPictureTest, RefusesFilesThatAreNotPicturesOrLackTheirPixels) {
         {"bmp of jpeg data", with(bmp, 30, 4, 4), true},
         {"bmp 40000 pixels wide", with(bmp, 18, 40000, 4), true},
         {"bmp of zero rows", with(bmp, 22, 0, 4), true},
+        // Runs of 8 or 4 bits over pixels of another depth are no picture.
+        {"bmp of 24 bits with 8-bit runs", with(bmp, 30, 1, 4), true},
+        {"bmp of 24 bits with 4-bit runs", with(bmp, 30, 2, 4), true},
+        {"bmp of 4 bits with 8-bit runs", with(bmp4, 30, 1, 4), true},
+        {"bmp of 8 bits with 4-bit runs", with(bmp8, 30, 2, 4), true},
         {"pcx with another maker byte", with(pcx, 0, 0x0B, 1), false},
         {"pcx with its runs cut", Bytes(pcx.begin(), pcx.begin() + 400), false},
         {"pcx whose lines are too short", with(pcx, 66, 4, 2), false},
