@@ -1,6 +1,6 @@
-// .PCX files into packed DIBs: the run-length stream is unpacked as one run of
-// scan lines (runs may cross planes and lines), then each line's planes are
-// gathered into DIB pixels.
+// .PCX files into packed DIBs: the run-length stream is unpacked one scan line at
+// a time (runs may cross planes and lines), and each line's planes are gathered
+// into DIB pixels.
 #include "components/imgread/pcx_reader.h"
 
 #include <algorithm>
@@ -23,30 +23,50 @@ std::uint16_t Get16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 
-// Unpacks height scan lines of lineBytes each; false when the data ends first.
-bool Unpack(std::span<const std::uint8_t> data, bool runLength, std::size_t total, std::vector<std::uint8_t>& out) {
-    out.assign(total, 0);
-    if (!runLength) {
-        if (data.size() < total) return false;
-        std::copy_n(data.begin(), total, out.begin());
+// The scan lines of the picture, one at a time: the header may announce far more
+// line bytes than the file's runs hold, so only one line is ever unpacked.
+class ScanLines {
+public:
+    ScanLines(std::span<const std::uint8_t> data, bool runLength) : data_(data), runLength_(runLength) {}
+
+    // Fills line with the next scan line; false when the data ends first.
+    bool next(std::span<std::uint8_t> line) {
+        std::size_t done = 0;
+        if (!runLength_) {
+            if (data_.size() - in_ < line.size()) return false;
+            std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(in_), line.size(), line.begin());
+            in_ += line.size();
+            return true;
+        }
+        while (done < line.size()) {
+            if (pending_ == 0) {
+                if (in_ >= data_.size()) return false;
+                const std::uint8_t b = data_[in_++];
+                if ((b & 0xC0) == 0xC0) {
+                    if (in_ >= data_.size()) return false;
+                    pending_ = b & 0x3F;
+                    value_ = data_[in_++];
+                    continue;
+                }
+                line[done++] = b;
+                continue;
+            }
+            // A run may go on into the next line.
+            const std::size_t count = std::min(pending_, line.size() - done);
+            std::fill_n(line.begin() + static_cast<std::ptrdiff_t>(done), count, value_);
+            done += count;
+            pending_ -= count;
+        }
         return true;
     }
-    std::size_t in = 0;
-    std::size_t done = 0;
-    while (done < total) {
-        if (in >= data.size()) return false;
-        const std::uint8_t b = data[in++];
-        if ((b & 0xC0) == 0xC0) {
-            if (in >= data.size()) return false;
-            const std::size_t count = std::min<std::size_t>(b & 0x3F, total - done);
-            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(done), count, data[in++]);
-            done += count;
-        } else {
-            out[done++] = b;
-        }
-    }
-    return true;
-}
+
+private:
+    std::span<const std::uint8_t> data_;
+    bool runLength_;
+    std::size_t in_ = 0;
+    std::size_t pending_ = 0;   // bytes of the current run not yet written
+    std::uint8_t value_ = 0;
+};
 
 std::array<Rgb, 16> HeaderPalette(std::span<const std::uint8_t> file) {
     std::array<Rgb, 16> p;
@@ -81,10 +101,8 @@ std::optional<std::vector<std::uint8_t>> PcxFileToDib(std::span<const std::uint8
     if (lineBytes == 0 || lineBytes < (static_cast<std::size_t>(width) * bits + 7) / 8) return std::nullopt;
 
     const std::size_t scanBytes = lineBytes * static_cast<std::size_t>(planes);
-    std::vector<std::uint8_t> lines;
-    if (!Unpack(file.subspan(kHeaderBytes), runLength, scanBytes * static_cast<std::size_t>(height), lines)) {
-        return std::nullopt;
-    }
+    ScanLines lines(file.subspan(kHeaderBytes), runLength);
+    std::vector<std::uint8_t> scan(scanBytes);
 
     std::vector<Rgb> palette;
     if (kind == Kind::Mono) {
@@ -113,7 +131,8 @@ std::optional<std::vector<std::uint8_t>> PcxFileToDib(std::span<const std::uint8
 
     DibBuilder out(width, height, dibBits, palette);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* line = lines.data() + static_cast<std::size_t>(y) * scanBytes;
+        if (!lines.next(scan)) return std::nullopt;
+        const std::uint8_t* line = scan.data();
         for (int x = 0; x < width; ++x) {
             const auto ux = static_cast<std::size_t>(x);
             switch (kind) {

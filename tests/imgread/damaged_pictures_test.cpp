@@ -2,6 +2,8 @@
 // cannot show, never read past the file, and keep the layouts writers use.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -160,6 +162,30 @@ TEST(DamagedPictureTest, RefusesFilesThatAreNotPicturesOrLackTheirPixels) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(c.isBmp ? imgread::BmpFileToDib(c.file) : imgread::PcxFileToDib(c.file));
     }
+}
+
+// The peak memory of this process so far, in kilobytes.
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A PCX of one pixel column 32767 rows high whose three planes announce lines of
+// 65535 bytes: 6 GB of scan lines that a few bytes of runs cannot fill.
+TEST(DamagedPictureTest, APcxAnnouncingHugeLinesIsRefusedWithoutRoomForThemAll) {
+    Bytes pcx(128, 0);
+    pcx[0] = 0x0A;
+    pcx[1] = 5;
+    pcx[2] = 1;   // run-length coded
+    pcx[3] = 8;
+    Put(pcx, 10, 32766, 2);   // ymax
+    pcx[65] = 3;
+    Put(pcx, 66, 65535, 2);   // bytes per plane line
+    for (int i = 0; i < 64; ++i) pcx.insert(pcx.end(), {0xFF, 0x11});
+    const long before = PeakKilobytes();
+    EXPECT_FALSE(imgread::PcxFileToDib(pcx));
+    EXPECT_LT(PeakKilobytes() - before, 64 * 1024) << "kilobytes taken for a picture that is not there";
 }
 
 }  // namespace
