@@ -27,10 +27,20 @@ constexpr const char* kCaption = "Incoming Call";
 constexpr std::string_view kCableAnswer = "CONNECT\r\n";
 
 struct AnswerRun {
+    bool reporting = false;   // a report of the dialog is on screen
     int seconds = 0;
     ResponseMatcher matcher{kAnswerResponses};
 };
 std::optional<AnswerRun> run;
+
+// A report's box runs its own message loop while the timer goes on: the ticks that
+// come meanwhile are let pass, or the time-out would be reported (and a carriage
+// return sent) once more every second, and a call given up could still be taken.
+void Report(app::ErrorCode code) {
+    run->reporting = true;
+    app::ReportError(code);
+    run->reporting = false;
+}
 
 void CloseAnswering(platform::Hwnd dialog) {
     platform::KillTimer(dialog, kTimer);
@@ -78,11 +88,12 @@ void Open(platform::Hwnd dialog) {
 }
 
 void Tick(platform::Hwnd dialog) {
+    if (run->reporting) return;
     if (++run->seconds >= kTimeOutSeconds) {
         if (!SendCarriageReturn()) {
-            app::ReportError(40);
+            Report(40);
         } else {
-            app::ReportError(64);
+            Report(64);
             CloseAnswering(dialog);
             return;
         }
@@ -107,10 +118,10 @@ LResult IncomingCallDialog(Hwnd dialog, Message msg, WParam wParam, LParam lPara
         case WM_COMMAND:
             if (wParam == IDCANCEL && line::run) {
                 if (!line::SendCarriageReturn()) {
-                    app::ReportError(33);
+                    line::Report(33);
                     return 1;
                 }
-                app::ReportError(41);
+                line::Report(41);
                 line::CloseAnswering(dialog);
             }
             return 1;

@@ -28,10 +28,20 @@ constexpr const char* kCableDialText = "RING\r\nCONNECT";
 
 struct DialRun {
     bool cancelled = false;
+    bool reporting = false;   // a report of the dialog is on screen
     int seconds = 0;
     ResponseMatcher matcher{kDialResponses};
 };
 std::optional<DialRun> run;
+
+// A report's box runs its own message loop while the timer goes on: the ticks that
+// come meanwhile are let pass, or the time-out would be reported (and a carriage
+// return sent) once more every second until the user dismissed the first box.
+void Report(app::ErrorCode code) {
+    run->reporting = true;
+    app::ReportError(code);
+    run->reporting = false;
+}
 
 void CloseDialling(platform::Hwnd dialog) {
     platform::KillTimer(dialog, kTimer);
@@ -42,7 +52,7 @@ void CloseDialling(platform::Hwnd dialog) {
 void Recognised(platform::Hwnd dialog, std::size_t entry) {
     Link().connected = entry <= kLastConnectingDialResponse ? 1 : 0;
     // Without memory for the notice the outcome still stands and the dialog ends.
-    if (!ShowTimedMessage(dialog, "Connect Message", kDialResponses[entry])) app::ReportError(43);
+    if (!ShowTimedMessage(dialog, "Connect Message", kDialResponses[entry])) Report(43);
     CloseDialling(dialog);
 }
 
@@ -69,13 +79,14 @@ void Open(platform::Hwnd dialog, platform::LParam lParam) {
 }
 
 void Tick(platform::Hwnd dialog) {
+    if (run->reporting) return;
     ++run->seconds;
     platform::SetDlgItemInt(dialog, kSecondsText, run->seconds, false);
     if (run->seconds >= kTimeOutSeconds) {
         if (!SendCarriageReturn()) {   // a modem gives up dialling on it
-            app::ReportError(40);
+            Report(40);
         } else {
-            app::ReportError(42);
+            Report(42);
             CloseDialling(dialog);
             return;
         }
@@ -86,13 +97,13 @@ void Tick(platform::Hwnd dialog) {
 void Cancel(platform::Hwnd dialog) {
     platform::Hglobal block = MakeTextBlock({"\r"});
     if (!block) {
-        app::ReportError(40);
+        Report(40);
         return;
     }
     run->cancelled = true;
     platform::FlushComm(LinkPort(), 1);
     SENDCOM(Link(), 1, block);
-    app::ReportError(41);
+    Report(41);
     platform::GlobalFree(block);
     platform::FlushComm(LinkPort(), 1);
     CloseDialling(dialog);

@@ -1,5 +1,11 @@
 // The cable link through the real main window: calling, answering, the packets sent
 // after connecting, hanging up on either side, and the loss of the line.
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+
 #include "link_env.h"
 
 namespace {
@@ -99,6 +105,76 @@ TEST_F(CableLink, AnIncomingCallTimesOutOrIsCancelled) {
     platform::GetCommError(Link().portState[0], &stat);
     EXPECT_EQ(stat.cbInQue, 0);
 }
+
+// A report of the dialling or the incoming-call dialog stays up for three seconds
+// of the dialog's timer before the user dismisses it (a real box, with its own loop).
+struct ReportCase {
+    const char* what;
+    int dialog;
+    int secondsBefore;   // of the dialog's timer before the report
+    std::function<void(platform::Hwnd)> report;
+    const char* box;
+};
+
+class ReportWhileTicking : public LinkEnv, public ::testing::WithParamInterface<ReportCase> {
+protected:
+    void KeepTickingUnderTheBox(const std::function<void()>& showsTheBox) {
+        platform::testing::EnableModalSeam(false);
+        int ticks = 0;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (ticks++ < 3) {
+                platform::testing::AdvanceClock(1000);
+                return;
+            }
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->done(QMessageBox::Ok);
+        });
+        user.start(10);
+        showsTheBox();
+        user.stop();
+        platform::testing::EnableModalSeam(true);
+    }
+};
+
+TEST_P(ReportWhileTicking, IsMadeOnceAndSendsOneCarriageReturn) {
+    const ReportCase& c = GetParam();
+    Start();
+    platform::testing::QueueDialogAction(c.dialog, [&](Hwnd dialog) {
+        Seconds(c.secondsBefore);
+        LineBytes();
+        KeepTickingUnderTheBox([&] { c.report(dialog); });
+    });
+    if (c.dialog == 68)
+        Command(84);
+    else
+        PeerSends({'x'});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box}) << "no second report while the first is up";
+    EXPECT_EQ(LineBytes(), Text("\r"));
+    EXPECT_EQ(Link().connected, 0);
+    EXPECT_FALSE(line::PortNotificationsMuted());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ReportWhileTicking,
+    ::testing::Values(
+        ReportCase{"DialTimeOut", 68, 29,
+                   [](Hwnd) {
+                       platform::testing::AdvanceClock(1000);
+                       platform::testing::ProcessPendingMessages();
+                   },
+                   "Modem Time-out during dial"},
+        ReportCase{"DialCancelledJustBeforeTheTimeOut", 68, 29,
+                   [](Hwnd dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); }, "Dialing Canceled By User"},
+        ReportCase{"AnswerTimeOut", 71, 44,
+                   [](Hwnd) {
+                       platform::testing::AdvanceClock(1000);
+                       platform::testing::ProcessPendingMessages();
+                   },
+                   "Modem Time-out While Receiving Call"},
+        ReportCase{"AnswerCancelledJustBeforeTheTimeOut", 71, 44,
+                   [](Hwnd dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); }, "Dialing Canceled By User"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(CableLink, HangingUpSendsThePacketAndShowsTheNotice) {
     Start();
