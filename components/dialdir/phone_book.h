@@ -7,12 +7,12 @@
 //   <name><TAB><number><TAB><speed>
 //   ...
 //
-// The first line that is neither empty nor a comment is the header: the title and
-// the format version. Then each entry: a name of 1 to 29 and a number of 1 to 25
-// characters (single bytes, no control characters, no TAB), and the speed word as
-// one digit, 0 (keep the current speed) or 1 to 8 (1200 ... 56000 bit/s). Empty
-// lines and lines starting with '#' are skipped. A line that does not have this
-// form is dropped; before the book is next written over such a file, the file is
+// The first line that is not empty is the header: the title and the format
+// version. Then each entry: a name of 1 to 29 and a number of 1 to 25 characters
+// (single bytes, no control characters, no TAB), and the speed word as one digit,
+// 0 (keep the current speed) or 1 to 8 (1200 ... 56000 bit/s). Empty lines are
+// skipped. The format has no comments: a name may begin with '#'. A line that
+// does not have the form of an entry is dropped; before the book is next written over such a file, the file is
 // kept as "<name>.bak" so that nothing a person wrote is lost unseen. A file whose
 // header is missing or of another version is not read and never written over.
 //
