@@ -116,8 +116,12 @@ std::optional<platform::LResult> Draw(platform::Hwnd window, platform::Message m
 
 std::optional<platform::LResult> OnMouse(platform::Hwnd window, platform::Message message, platform::LParam lParam) {
     const app::AppState& s = app::State();
-    // The peer's gesture owns the mouse until it ends.
-    if (s.remoteBusy != 0) return std::nullopt;
+    // The peer's gesture owns the mouse until it ends; without a link its end
+    // never comes, and the mouse would stay captured and ignored for good.
+    if (s.remoteBusy != 0) {
+        if (s.linkConfig.connected) return std::nullopt;
+        EndPeerGesture(window);
+    }
     const ClientPoint at = PointOf(lParam);
     // A line keeps going until its button comes up, even if the tool changed meanwhile.
     if (s.currentTool == kDrawTool || s.localLine.active) return Draw(window, message, at);

@@ -88,6 +88,11 @@ platform::LResult PeerLine(platform::Hwnd window, const PointerEvent& e) {
 
 }  // namespace
 
+void EndPeerGesture(platform::Hwnd window) {
+    EndLine(window, app::State().remoteLine);
+    EndGesture();
+}
+
 platform::LResult ApplyPeerPointerEvent(platform::Hwnd window, platform::Hglobal payload) {
     if (platform::GlobalSize(payload) < sizeof(PointerEvent)) return 1;
     PointerEvent event{};

@@ -41,6 +41,11 @@ std::optional<platform::LResult> OnMouse(platform::Hwnd window, platform::Messag
 // Returns 1, or 0 when a line could not be recorded.
 platform::LResult ApplyPeerPointerEvent(platform::Hwnd window, platform::Hglobal payload);
 
+// Ends a gesture of the peer that can no longer end by itself (the link went down
+// before its release came): the peer's line is given back, the capture released
+// and this side's mouse is its own again.
+void EndPeerGesture(platform::Hwnd window);
+
 // Command 26: the other tool becomes current.
 void ToggleTool(platform::Hwnd window);
 // Commands 28 (tells the peer) and 108 (from the peer): all lines of the view go.

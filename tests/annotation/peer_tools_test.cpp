@@ -9,7 +9,15 @@ using platform::WM_LBUTTONDOWN;
 using platform::WM_LBUTTONUP;
 using platform::WM_MOUSEMOVE;
 
-class PeerTools : public AnnotationEnv {};
+class PeerTools : public AnnotationEnv {
+protected:
+    // Bytes from the peer on the line, through the receive path.
+    static void PeerSends(const std::vector<std::uint8_t>& bytes) {
+        platform::testing::MemoryPortFeed(apptest::kLine, bytes);
+        platform::testing::MemoryPortQuiet(apptest::kLine);
+        platform::testing::ProcessPendingMessages();
+    }
+};
 
 TEST_F(PeerTools, AReceivedLineIsDrawnAndRecordedWithItsOwnPen) {
     StartWithTool(annotation::kPointerTool);
@@ -39,6 +47,7 @@ TEST_F(PeerTools, AGestureOfThePeerKeepsTheLocalMouseOutUntilItEnds) {
     for (const Case c : {Case{"pointer", 0}, Case{"line", 1}}) {
         SCOPED_TRACE(c.name);
         if (!window_) StartWithTool(annotation::kDrawTool);
+        Connect();   // the peer's events come only over a link
         annotation::DiscardStrokes();
         PeerEvent(50, 50, c.tool, 0);
         EXPECT_EQ(app::State().remoteBusy, 1);
@@ -59,6 +68,7 @@ TEST_F(PeerTools, ALineOfThePeerDuringALocalLineKeepsBothApart) {
     StartWithTool(annotation::kDrawTool);
     const ColorRef blue = platform::RGB(0, 0, 255), red = platform::RGB(255, 0, 0);
     SetDrawPen(1, blue);
+    Connect();
     Mouse(WM_LBUTTONDOWN, 10, 10);
     PeerEvent(100, 100, 1, 0, 1, red);
     Mouse(WM_MOUSEMOVE, 30, 70);   // ignored: the peer's gesture owns the mouse
@@ -116,6 +126,32 @@ TEST_F(PeerTools, UnknownToolsPhasesAndShortBlocksChangeNothing) {
     platform::GlobalFree(shortBlock);
     EXPECT_EQ(app::State().remoteBusy, 0);
     EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(PeerTools, ALinkThatEndsDuringAGestureOfThePeerGivesTheMouseBack) {
+    // The peer's press arrives, then the link goes down before its release can.
+    const std::vector<std::uint8_t> press = {0xC0, 0x68, 0x13, 0x02, 0x35, 0x30, 0x02, 0x35, 0x30, 0x01,
+                                             0x31, 0x01, 0x30, 0x01, 0x31, 0x01, 0x30, 0x01, 0x30};
+    const std::vector<std::uint8_t> hangUp = {0xC0, 0x6B, 0x03};
+    for (const int tool : {0, 1}) {
+        SCOPED_TRACE(tool == 0 ? "pointer" : "line");
+        if (!window_) StartWithTool(annotation::kDrawTool);
+        annotation::DiscardStrokes();
+        Connect();
+        std::vector<std::uint8_t> packet = press;
+        packet[10] = static_cast<std::uint8_t>('0' + tool);
+        PeerSends(packet);
+        ASSERT_EQ(app::State().remoteBusy, 1);
+        PeerSends(hangUp);
+        ASSERT_EQ(app::State().linkConfig.connected, 0);
+
+        const std::size_t before = Entries().size();
+        Drag({{10, 10}, {20, 20}});
+        EXPECT_EQ(app::State().remoteBusy, 0);
+        EXPECT_FALSE(app::State().remoteLine.active) << "the peer's surface and pen given back";
+        EXPECT_EQ(Entries().size(), before + 3u) << "the local line is drawn";
+        EXPECT_EQ(platform::GetCapture(), 0);
+    }
 }
 
 TEST_F(PeerTools, ThePeersPointerSendsNothingBack) {
