@@ -60,14 +60,15 @@ bool AskFileToSend(platform::Hwnd owner, std::string& path, std::string& title) 
     return true;
 }
 
-bool AskReceiveTarget(platform::Hwnd owner, std::string& path) {
+bool AskReceiveTarget(platform::Hwnd owner, std::string& path, bool& extended) {
     const std::string filter = LoadText(resources::kTransferFilter, kFilterChars);
     platform::OpenFileName ofn = Dialog(owner, filter, g_receiveFilter);
     ofn.overwritePrompt = true;
     if (!platform::GetSaveFileName(ofn)) return false;
     g_receiveFilter = ofn.filterIndex;
     path = ofn.file;
-    if (path.find('.') == std::string::npos) path += FilterExtension(filter, ofn.filterIndex);
+    extended = path.find('.') == std::string::npos;
+    if (extended) path += FilterExtension(filter, ofn.filterIndex);
     return true;
 }
 

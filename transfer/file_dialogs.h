@@ -11,8 +11,8 @@ namespace transfer {
 // The file to send: true with its full path and its name and extension.
 bool AskFileToSend(platform::Hwnd owner, std::string& path, std::string& title);
 // Where a received file goes instead: true with the chosen path, given the
-// extension of the chosen filter when it has no "." at all.
-bool AskReceiveTarget(platform::Hwnd owner, std::string& path);
+// extension of the chosen filter when it has no "." at all (extended tells which).
+bool AskReceiveTarget(platform::Hwnd owner, std::string& path, bool& extended);
 // The extension of filter n (1-based) in a filter string: the text from the n-th "."
 // up to the separator; empty when the string has no such filter.
 std::string FilterExtension(const std::string& filter, int n);

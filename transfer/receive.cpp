@@ -29,10 +29,13 @@ std::string NameAndExtension(const std::string& path) {
 }
 
 // Asks the user where the file goes instead of the existing one; empty: nowhere.
+// The save-as dialog itself asks about a chosen name that exists; only a name it
+// did not see, extended by the filter's extension, is asked about here.
 std::string OtherTarget(platform::Hwnd mainWindow) {
     std::string target;
-    if (!AskReceiveTarget(mainWindow, target)) return std::string();
-    if (platform::FileExists(target)) {
+    bool extended = false;
+    if (!AskReceiveTarget(mainWindow, target, extended)) return std::string();
+    if (extended && platform::FileExists(target)) {
         std::string title;
         platform::LoadString(app::State().instance, resources::kTransferTitle, title, 128);
         const int answer = platform::MessageBox(mainWindow, target + kExistsText, title,

@@ -232,12 +232,14 @@ TEST_F(Receiving, AnOverwrittenFileIsGoneWhenTheTransferTimesOut) {
 }
 
 // No to the overwrite question: the save-as dialog decides, and a name without a
-// "." takes the chosen filter's extension.
+// "." takes the chosen filter's extension. A chosen name that exists was asked
+// about by the dialog itself: no second question.
 struct SaveAsCase {
     const char* name;
     const char* typed;
     int filter;
     const char* target;
+    bool targetExists = false;
 };
 
 class SaveAs : public TransferEnv, public ::testing::WithParamInterface<SaveAsCase> {};
@@ -247,6 +249,7 @@ TEST_P(SaveAs, ChoosesTheTarget) {
     StartConnected();
     WriteFile("SALES.PRS", "old");
     fs::create_directories(scratch_ / "OTHER");
+    if (c.targetExists) WriteFile(std::string("OTHER/") + c.target, "chosen");
     platform::testing::QueueMessageBoxAnswer(IDNO);
     platform::testing::QueueFileDialogAnswer((scratch_ / "OTHER" / c.typed).string(), c.filter);
     PeerOffers("SALES.PRS");
@@ -268,7 +271,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveAs,
                                            SaveAsCase{"Bitmap", "REPORT", 2, "REPORT.bmp"},
                                            SaveAsCase{"Pcx", "REPORT", 3, "REPORT.pcx"},
                                            SaveAsCase{"AllFiles", "REPORT", 4, "REPORT.*"},
-                                           SaveAsCase{"OwnExtension", "REPORT.TXT", 2, "REPORT.TXT"}),
+                                           SaveAsCase{"OwnExtension", "REPORT.TXT", 2, "REPORT.TXT"},
+                                           SaveAsCase{"OwnExtensionThatExists", "REPORT.TXT", 2, "REPORT.TXT",
+                                                      true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Receiving, AnExtendedNameThatExistsIsAskedAboutAgain) {
