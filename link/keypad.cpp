@@ -43,6 +43,12 @@ struct KeypadState {
 };
 KeypadState keypad;
 
+// The number was typed or edited. The count stops at its top: wrapped round to 0 it
+// would pass a typed number off as the phone book's, under the entry's name.
+void NoteManualEdit() {
+    if (keypad.manualDialFlag < 0xFFFF) ++keypad.manualDialFlag;
+}
+
 struct Key {
     std::uint16_t id;
     char character;
@@ -112,7 +118,7 @@ void Open(platform::Hwnd dialog) {
 }
 
 void PressKey(platform::Hwnd dialog, const Key& key) {
-    ++keypad.manualDialFlag;
+    NoteManualEdit();
     std::string number = ReadNumber(dialog) + key.character;
     SetText(keypad.number, number);
     ShowNumber(dialog);
@@ -120,7 +126,7 @@ void PressKey(platform::Hwnd dialog, const Key& key) {
 
 void Clear(platform::Hwnd dialog) {
     keypad.number[0] = '\0';
-    ++keypad.manualDialFlag;
+    NoteManualEdit();
     platform::SetDlgItemText(dialog, kNumberEdit, "");
     FocusNumber(dialog);
 }
@@ -252,7 +258,7 @@ LResult DIALPHONE(Hwnd dialog, Message msg, WParam wParam, LParam lParam) {
             }
             switch (wParam) {
                 case line::kNumberEdit:
-                    if (HIWORD(lParam) == EN_CHANGE) ++line::keypad.manualDialFlag;
+                    if (HIWORD(lParam) == EN_CHANGE) line::NoteManualEdit();
                     return 1;
                 case line::kClearButton:
                     line::Clear(dialog);

@@ -54,6 +54,29 @@ TEST_F(PhoneBookPick, FullLengthNameAndNumberArriveWhole) {
     EXPECT_EQ(dialled_, Text("ATDT123456789012345678901234\r")) << "the keypad dials at most 24 characters";
 }
 
+TEST_F(PhoneBookPick, ANumberTypedAfterAPickIsManualHoweverOftenItWasEdited) {
+    constexpr std::uint16_t kNumber = 106;
+    constexpr std::uint16_t kDial = 129;
+    WriteBook("Home\t555 0199\t0\n");
+    AnswerNextDial("BUSY\r\n");
+    std::string firstLabel;
+    platform::testing::QueueDialogAction(dialdir::kBookDialog, [](Hwnd book) { Click(book, IDOK); });
+    platform::testing::QueueDialogAction(kKeypad, [&](Hwnd keypad) {
+        Click(keypad, kPhoneBookKey);   // dialled as "Home"; busy, so the keypad stays
+        firstLabel = LastDialog(kDialling) ? LastDialog(kDialling)->staticTexts.front() : "";
+        SetDlgItemText(keypad, kNumber, "5550000");
+        // Edited so often that a 16-bit count would come round to 0.
+        for (int i = 0; i < 0xFFFF; ++i) Click(keypad, kNumber, EN_CHANGE);
+        AnswerNextDial("CONNECT\r\n");
+        Click(keypad, kDial);
+    });
+    Command(84);
+    EXPECT_EQ(firstLabel, "Home");
+    EXPECT_TRUE(ShowedText(LastDialog(kDialling), "Manual Dialing"));
+    EXPECT_FALSE(ShowedText(LastDialog(kDialling), "Home"));
+    EXPECT_EQ(dialled_, Text("ATDT5550000\r"));
+}
+
 TEST_F(PhoneBookPick, CancelPicksNothingAndKeepsTheSpeed) {
     WriteBook("Fast\t555 0100\t8\n");
     const auto r = PickFromKeypad([](Hwnd book) { Click(book, IDCANCEL); });
