@@ -10,6 +10,7 @@
 
 #include "annotation/strokes.h"
 #include "app/errors.h"
+#include "app/handlers.h"
 #include "app/shell.h"
 #include "app/state.h"
 #include "platform/memory.h"
@@ -113,7 +114,9 @@ void ShowCurrentSlide(platform::Hwnd window, std::uint16_t sendCode) {
     app::AppState& s = S();
     Presentation& p = s.presentation;
     app::SetBusyCursor(true);
-    platform::SetActiveWindow(window);
+    // Not while a modal dialog has disabled the main window (a peer's command handled
+    // in its nested loop): the dialog stays in front and keeps the keyboard.
+    if (platform::IsWindowEnabled(window)) platform::SetActiveWindow(window);
     std::string name;
     s.imageShown = LoadSlideBits(p.currentSlide, &name) == 1;
     if (s.imageShown) {
@@ -130,7 +133,7 @@ void ShowCurrentSlide(platform::Hwnd window, std::uint16_t sendCode) {
         app::ReportError(15);
     }
     app::SetBusyCursor(false);
-    platform::SetFocus(window);
+    app::TakeFocus(window);
 }
 
 void PreviousOrNext(platform::Hwnd window, platform::WParam id, platform::LParam lParam) {
@@ -183,7 +186,7 @@ void SelectSlide(platform::Hwnd window) {
         platform::SendMessage(window, platform::WM_COMMAND, kShowSlide, s.presentation.currentSlide);
     }
     app::ShowToolboxIfWanted();
-    platform::SetFocus(window);
+    app::TakeFocus(window);
 }
 
 void ClosePresentationState() {
@@ -298,7 +301,7 @@ void LoadFile(platform::Hwnd window, platform::WParam id, platform::LParam lPara
         }
     }
     app::ShowToolboxIfWanted();
-    platform::SetFocus(window);
+    app::TakeFocus(window);
 }
 
 void CloseShow(platform::Hwnd window, platform::WParam id) {
@@ -314,7 +317,7 @@ void CloseShow(platform::Hwnd window, platform::WParam id) {
     }
     app::RedrawMainWindow();
     ClosePresentationState();
-    platform::SetFocus(window);
+    app::TakeFocus(window);
     std::string title;
     platform::LoadString(s.instance, kMainTitleString, title);
     platform::SetWindowText(window, title);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/state.h"
+#include "platform/dialog.h"
 #include "platform/window.h"
 #include "presentation/display.h"
 #include "presentation/presentation_file.h"
@@ -277,6 +279,41 @@ TEST_F(CommandsTest, TheFileDialogOffersTheFiltersAndRemembersTheLastChoice) {
     // Cancelling keeps what was shown.
     EXPECT_TRUE(Show().loaded);
     EXPECT_NE(ViewBlock(), 0);
+}
+
+// The peer's commands are carried out while a dialog of this side is open (its
+// nested loop handles the packets); the dialog keeps the keyboard.
+TEST_F(CommandsTest, ThePeersCommandsUnderAnOpenDialogLeaveItTheFocus) {
+    LoadFile(FiveSlides());
+    prs_fixture::WriteFile(scratch_ / "OTHER.PRS", prs_fixture::PrsBytes({SixteenColourSlide(9, 8, "S1.BMP")}));
+    struct Case {
+        const char* name;
+        std::function<void()> peer;
+        std::string title;   // afterwards
+    };
+    const Case cases[] = {
+        {"next", [&] { PeerIndexCommand(75, 2); }, SlideTitle(3, 5)},
+        {"previous", [&] { PeerIndexCommand(76, 1); }, SlideTitle(2, 5)},
+        {"show", [&] { PeerIndexCommand(77, 4); }, SlideTitle(5, 5)},
+        {"load", [&] { PeerNameCommand(74, "OTHER.PRS"); }, SlideTitle(1, 1)},
+        {"close", [&] { Command(83); }, "PC Corvane Ver 1.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Hwnd before = 0, after = 0;
+        platform::testing::QueueDialogAction(51, [&](platform::Hwnd dialog) {
+            before = platform::GetFocus();
+            c.peer();
+            after = platform::GetFocus();
+            platform::testing::ClickControl(platform::GetDlgItem(dialog, platform::IDOK));
+        });
+        Command(24);
+        EXPECT_EQ(Title(), c.title);
+        EXPECT_NE(before, window_);
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(platform::GetFocus(), window_) << "back to the main window when the dialog ends";
+    }
+    EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace
