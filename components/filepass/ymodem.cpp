@@ -404,6 +404,7 @@ void Receiver::onData(std::uint8_t number, std::span<const std::uint8_t> data, s
         }
         done_ += count;
         ++expected_;
+        dataBegun_ = true;
         errors_ = 0;
         eotSeen_ = false;
         prompt(ACK, now);
@@ -412,7 +413,7 @@ void Receiver::onData(std::uint8_t number, std::span<const std::uint8_t> data, s
     if (number == static_cast<std::uint8_t>(expected_ - 1)) {
         // A copy of the block before: our answer to it was lost.
         prompt(ACK, now);
-        if (expected_ == 1) prompt(CRC_START, now);
+        if (!dataBegun_) prompt(CRC_START, now);
         return;
     }
     finish(Outcome::LineFailure, true);   // blocks out of sequence
@@ -491,7 +492,7 @@ void Receiver::onTimeout(std::uint32_t now) {
                 return;
             }
             // Before the first data block the prompt for data may have been lost.
-            prompt(expected_ == 1 ? CRC_START : NAK, now);
+            prompt(dataBegun_ ? NAK : CRC_START, now);
             return;
         case Stage::End:
             if (Since(now, lastPrompt_) < kStartInterval) return;

@@ -162,6 +162,7 @@ private:
     bool purging_ = false;              // after a damaged block: waits for the line to fall quiet
     bool sizeKnown_ = false;
     bool eotSeen_ = false;
+    bool dataBegun_ = false;            // a data block was taken (block numbers wrap after 255)
     std::uint8_t expected_ = 1;
     std::uint32_t lastByte_ = 0;
     std::uint32_t lastPrompt_ = 0;

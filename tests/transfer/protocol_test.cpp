@@ -144,6 +144,21 @@ INSTANTIATE_TEST_SUITE_P(
         LineFault{"PromptForDataLost", false, [] { return LoseBytesAt(2, 1); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Block 257 carries the number 1 again: when it is lost, the receiver asks for it
+// with NAK as for any block, not with the prompt that asks for the first one.
+TEST_F(Protocol, ABlockLostAfterTheNumbersWrapIsAskedForAgain) {
+    lines_.aToB_ = LoseBytesAt(BlockStart(257), kDataFrame);
+    const std::string bytes = FileBytes(300 * 1024);
+    Sender sender(sendPort_, Source(bytes), "IN.BIN");
+    Receiver receiver(receivePort_, Target());
+    Run(&sender, &receiver);
+    EXPECT_EQ(sender.outcome(), Outcome::Complete);
+    EXPECT_EQ(receiver.outcome(), Outcome::Complete);
+    EXPECT_EQ(Received(), bytes);
+    EXPECT_EQ(Count(lines_.sentByB_, CRC_START), 3u) << "start, data, and the batch's end only";
+    EXPECT_EQ(Count(lines_.sentByB_, NAK), 2u) << "the lost block and the first EOT";
+}
+
 TEST_F(Protocol, ALineThatDamagesEveryBlockEndsTheTransfer) {
     lines_.aToB_ = [](transfertest::Stream& chunk, std::size_t) {
         if (chunk.size() > 100) chunk[100] ^= 0x01;
