@@ -41,6 +41,7 @@ struct Selection {
     platform::Hwnd listBox = 0;
     bool choiceMade = false;
     std::uint16_t highlighted = 0;
+    platform::Hglobal slideTable = 0;   // of the presentation the thumbnails show
 };
 Selection g_selection;
 
@@ -137,6 +138,7 @@ void InitDialog(platform::Hwnd dialog, platform::LParam parameter) {
             return;
         }
         sel.slideCount = lock.get<std::uint16_t>()[1];
+        sel.slideTable = app::State().presentation.slideTable;
         DrawNotice(dialog, kCreatingText);
         platform::EnableWindow(platform::GetDlgItem(dialog, kLoadFirstSlide), true);
         platform::EnableWindow(platform::GetDlgItem(dialog, kLoadSlide), true);
@@ -181,6 +183,14 @@ void LoadChosen(platform::Hwnd dialog, std::uint16_t slide) {
     Selection& sel = g_selection;
     if (sel.slideCount == 0) {
         app::ReportError(21);
+        return;
+    }
+    // The peer's packets are handled while the dialog is open: a presentation it closed
+    // or replaced meanwhile is not the one the user chose from.
+    const Presentation& p = app::State().presentation;
+    if (!p.isOpen() || p.slideTable != sel.slideTable || slide >= p.slideCount) {
+        ReleaseThumbnails();
+        platform::EndDialog(dialog, 0);
         return;
     }
     sel.choiceMade = true;

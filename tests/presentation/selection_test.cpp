@@ -204,4 +204,40 @@ TEST_F(SelectionTest, AThumbnailIsTheWholeImageStretchedTo132By99) {
     EXPECT_EQ(presentation::MakeThumbnail(prs_fixture::Bytes(10, 0)), 0);
 }
 
+// The peer's packets are handled while the dialog is open: a presentation it closed
+// or replaced meanwhile is not chosen from (nothing is told to the peer, no slide of
+// another presentation is taken for the one the thumbnails showed).
+TEST_F(SelectionTest, APresentationThePeerChangedWhileTheDialogWasOpenIsNotChosenFrom) {
+    prs_fixture::WriteFile(scratch_ / "OTHER.PRS",
+                           prs_fixture::PrsBytes({SixteenColourSlide(9, 8, "S1.BMP"), SixteenColourSlide(9, 8, "S2.BMP")}));
+    struct Case {
+        const char* name;
+        std::function<void()> peer;
+        bool open;           // afterwards
+        std::string title;
+    };
+    const Case cases[] = {
+        {"closed", [&] { Command(83); }, false, "PC Corvane Ver 1.1"},
+        {"another loaded", [&] { PeerNameCommand(74, "OTHER.PRS"); }, true,
+         "PC Corvane 1.1   Image - S1.BMP  Slide 1 of 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSlides(5);
+        Connect();
+        Select([&](platform::Hwnd d) {
+            Highlight(d, 4);
+            c.peer();
+            Press(d, 110);
+        });
+        EXPECT_EQ(LastResult(), 0);
+        EXPECT_EQ(app::State().presentation.isOpen(), c.open);
+        EXPECT_EQ(Current(), 0);
+        EXPECT_EQ(Title(), c.title);
+        EXPECT_TRUE(LineBytes().empty());
+        EXPECT_TRUE(Messages().empty());
+        app::State().linkConfig.connected = 0;
+    }
+}
+
 }  // namespace
