@@ -21,6 +21,7 @@ constexpr std::size_t kNameChars = 128;
 constexpr std::size_t kFileHeaderBytes = 14;
 constexpr std::uint16_t kBitmapSignature = 19778;   // "BM"
 constexpr std::uint32_t kShowMs = 6000;
+constexpr int kViewWord = 0;   // the SlideView of the shown picture
 
 // The name without an extension (drive, directory and name kept).
 std::string WithoutExtension(const std::string& name) {
@@ -50,6 +51,20 @@ platform::Hglobal ReadOpenBitmap(platform::File& file) {
     return block;
 }
 
+// Drops the view in window word 0 and its bitmap. The window's scroll bars stay as
+// the view left them: taking them away now would uncover strips the picture no
+// longer covers, and the window shows what it holds until it goes.
+void ReleaseView(platform::Hwnd window) {
+    const platform::Hglobal viewBlock = platform::GetWindowWord(window, kViewWord);
+    if (!viewBlock) return;
+    platform::SetWindowWord(window, kViewWord, 0);
+    if (platform::GlobalLockGuard lock(viewBlock); lock) {
+        const auto* view = lock.get<presentation::SlideView>();
+        if (view->bitmap) platform::DeleteObject(view->bitmap);
+    }
+    platform::GlobalFree(viewBlock);
+}
+
 void OnCreate(platform::Hwnd window) {
     std::string name;
     platform::LoadString(0, kTitlePictureString, name, kNameChars);
@@ -61,7 +76,7 @@ void OnCreate(platform::Hwnd window) {
     platform::SetCapture(window);
     presentation::BuildSlideView(window, picture, WithoutExtension(name));
     // The pixels stay on the screen; the view and the picture block go, the palette stays.
-    presentation::ReleaseShownImage(window, 0, 2);
+    ReleaseView(window);
     platform::GlobalFree(picture);
 
     const std::uint32_t start = platform::GetTickCount();
