@@ -1,6 +1,7 @@
 // KRVNCOM: writes and reads the port through the platform's comm functions.
 #include "serialio/krvncom.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/comm.h"
@@ -26,7 +27,10 @@ void SENDCOM(line::LinkConfig config, std::int16_t count, Hglobal block) {
     const int port = line::PortId(config);
     GlobalLockGuard bytes(block);
     if (!bytes) return;
-    if (count > 0 && WriteComm(port, bytes.get(), count) < 0) ClearPortError(port);
+    // A count beyond the block is never read past its end.
+    const int n = static_cast<int>(std::min<std::size_t>(count > 0 ? static_cast<std::size_t>(count) : 0,
+                                                         GlobalSize(block)));
+    if (n > 0 && WriteComm(port, bytes.get(), n) < 0) ClearPortError(port);
 }
 
 std::int16_t SENDPACKET(std::int16_t count, const std::uint8_t* bytes, line::LinkConfig config) {

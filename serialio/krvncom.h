@@ -28,8 +28,8 @@ KRVNCOM_EXPORT std::int16_t SENDPACKET(std::int16_t count, const std::uint8_t* b
 // of bytes delivered; 0 when the port is not open, an error was pending (the bytes
 // stay queued) or the read failed (the bytes are dropped); -1 without memory.
 KRVNCOM_EXPORT std::int16_t RECVCOM(std::int16_t port, platform::Hwnd window);
-// Writes count bytes of block to the port named by config's port state. A port
-// error is cleared and swallowed.
+// Writes count bytes of block (never more than the block holds) to the port named
+// by config's port state. A port error is cleared and swallowed.
 KRVNCOM_EXPORT void SENDCOM(line::LinkConfig config, std::int16_t count, platform::Hglobal block);
 
 }

@@ -85,6 +85,8 @@ TEST_F(Krvncom, SendcomWritesTheBlockToThePortOfTheConfig) {
     closed.portState[0] = 0xFF;
     SENDCOM(closed, 5, block);
     EXPECT_TRUE(platform::testing::MemoryPortTake("k").empty()) << "no port, nothing written";
+    SENDCOM(config, 400, block);
+    EXPECT_EQ(platform::testing::MemoryPortTake("k"), packet) << "nothing past the block's end";
     EXPECT_EQ(GlobalSize(block), packet.size()) << "the caller's block is left as it was";
     GlobalFree(block);
 }
