@@ -117,7 +117,7 @@ std::optional<platform::LResult> Draw(platform::Hwnd window, platform::Message m
 std::optional<platform::LResult> OnMouse(platform::Hwnd window, platform::Message message, platform::LParam lParam) {
     const app::AppState& s = app::State();
     // The peer's gesture owns the mouse until it ends; without a link its end
-    // never comes, and the mouse would stay captured and ignored for good.
+    // never comes, and this side's mouse would be ignored for good.
     if (s.remoteBusy != 0) {
         if (s.linkConfig.connected) return std::nullopt;
         EndPeerGesture(window);
