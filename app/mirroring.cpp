@@ -139,7 +139,10 @@ bool ApplyPeerDisplayState(platform::Hwnd window, platform::LParam stateByte) {
     if (stateByte == 0) return false;
     const std::uint8_t value = *reinterpret_cast<const std::uint8_t*>(stateByte);
     if (value > 2) return false;
-    // Straight to the default handling: nothing is sent back.
+    // Straight to the default handling, so no state goes back. Leaving the normal
+    // state, the new state is taken first: judged with the old one, the position
+    // change would send the minimised or maximised rectangle back to the peer.
+    if (value != 1) State().displayState = value;
     platform::DefWindowProc(window, platform::WM_SYSCOMMAND, kSystemCommandOfState[value], 0);
     presentation::RepaintView(window);
     State().displayState = value;

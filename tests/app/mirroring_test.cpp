@@ -108,6 +108,10 @@ TEST_F(AppEnv, StateFromThePeerIsAppliedWithoutEcho) {
         EXPECT_EQ(app::State().displayState, c.displayState);
         const Bytes line = LineBytes();
         EXPECT_EQ(std::count(line.begin(), line.end(), std::uint8_t{110}), 0) << "no state packet back";
+        // Out of the normal state the peer would take no rectangle; none is sent.
+        if (c.state != 1) {
+            EXPECT_EQ(line, Bytes{}) << "nothing goes back for " << int(c.state);
+        }
     }
     std::uint8_t bad = 7;
     Command(110, reinterpret_cast<platform::LParam>(&bad));
