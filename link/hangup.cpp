@@ -86,14 +86,18 @@ void HangUpCall(platform::Hwnd window) {
 
 void RemoteHangUp(platform::Hwnd window) {
     const int port = LinkPort();
+    // A carrier lost while the port is lent out (a file transfer reads it itself) is
+    // ended here all the same, but the port stays with its borrower, who arms it again
+    // when done: armed now, the borrower's bytes would be taken for an incoming call.
+    const bool lentOut = PortNotificationsMuted();
     MutePortNotifications(port);
     Link().connected = 0;
     // Without memory for the notice the link is still over: the port is cleaned and
     // armed all the same, or no call could ever be noticed again.
     if (!ShowTimedMessage(window, kCaption, "Remote Hanging Up Call")) app::ReportError(47);
-    platform::FlushComm(port, 1);
+    if (!lentOut) platform::FlushComm(port, 1);
     protocol::ResetReceiveRing();
-    ArmPortNotifications(port, window);
+    if (!lentOut) ArmPortNotifications(port, window);
 }
 
 void HandlePortEvents(platform::Hwnd mainWindow) {

@@ -217,6 +217,21 @@ TEST_F(CableLink, CarrierLossEndsTheLinkButALineErrorDoesNot) {
     EXPECT_TRUE(ShowedText(LastDialog(70), "Remote Hanging Up Call"));
 }
 
+TEST_F(CableLink, ACarrierLostWhileTheLineIsLentOutLeavesItToItsBorrower) {
+    Start();
+    Connect();
+    // A file transfer has the port to itself: the window's notifications are muted.
+    ASSERT_TRUE(line::MutePortNotifications(line::PortId(Link())));
+    platform::testing::MemoryPortRaiseEvent(kLineName, EV_RLSD | EV_RLSDS);
+    platform::testing::ProcessPendingMessages();
+    EXPECT_EQ(Link().connected, 0);
+    EXPECT_TRUE(ShowedText(LastDialog(70), "Remote Hanging Up Call"));
+    EXPECT_TRUE(line::PortNotificationsMuted()) << "the borrower arms the port again when it is done";
+    // Its bytes are not taken for an incoming call meanwhile.
+    PeerSends({'R', 'I', 'N', 'G', '\r', '\n', 'x', 'x', 'x', 'x'});
+    EXPECT_EQ(LastDialog(71), nullptr);
+}
+
 TEST_F(CableLink, PeerWindowStateIsAppliedWithoutAnAnswer) {
     Start();
     Connect();
