@@ -160,6 +160,18 @@ class Display:
         self.xdotool("mouseup", 1)
         time.sleep(0.1)
 
+    def drag(self, points):
+        """Presses the left button at the first point, moves through the others and lets go."""
+        self.xdotool("mousemove", *points[0])
+        time.sleep(0.1)
+        self.xdotool("mousedown", 1)
+        for point in points[1:]:
+            time.sleep(0.05)
+            self.xdotool("mousemove", *point)
+        time.sleep(0.1)
+        self.xdotool("mouseup", 1)
+        time.sleep(0.1)
+
     # ---- pictures ----
 
     def shot(self, window=None):

@@ -73,6 +73,17 @@ class TwoSides(unittest.TestCase):
             self.both_titles("Slide %d of 4" % slide)
         wait_for("the same slide on both screens", self.same_picture)
 
+        # Drawing: the toolbox's tool button (second row, third cell) gives the pen; a line
+        # dragged on one side is drawn on both.
+        toolbox = sa.wait_window("^ToolBox$")
+        tx, ty, tw, th = sa.geometry(toolbox)
+        sa.click(tx + tw * 5 // 16, ty + th * 3 // 4)
+        before = self.client(self.a)
+        x, y, w, h = sa.geometry(self.a.window)
+        sa.drag([(x + 60 + 15 * i, y + 150 + (40 if i % 2 else 0)) for i in range(12)])
+        wait_for("the line on the drawing side", lambda: self.client(self.a).tobytes() != before.tobytes())
+        wait_for("the same line on both screens", self.same_picture)
+
         # Scrolling is mirrored: a click on the vertical bar's lower arrow.
         before = self.client(self.b)
         x, y, w, h = sa.geometry(self.a.window)
