@@ -118,16 +118,17 @@ void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, const std
     int x = 0;
     int row = 0;   // as stored: 0 is the bottom row
     auto put = [&](std::uint8_t index) {
-        // Pixels of a run that reach past the right edge are dropped.
+        // Pixels of a run that reach past the right edge are dropped. The position stops
+        // just past the edge, so that no number of runs can carry it round to the left.
         if (x < width) out[static_cast<std::size_t>(rowOf(row)) * width + x] = table[index];
-        ++x;
+        if (x <= width) ++x;
     };
     while (row < height && at + 2 <= data.size()) {
         const std::uint8_t count = data[at];
         const std::uint8_t value = data[at + 1];
         at += 2;
         if (count > 0) {
-            for (int i = 0; i < count; ++i) {
+            for (int i = 0; i < count && x <= width; ++i) {
                 if (fourBit) put((i & 1) ? (value & 0x0F) : (value >> 4));
                 else put(value);
             }
@@ -154,7 +155,7 @@ void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, const std
                 const std::size_t bytes = fourBit ? (value + 1u) / 2 : value;
                 const std::size_t padded = (bytes + 1) & ~std::size_t{1};
                 if (at + bytes > data.size()) return;
-                for (int i = 0; i < value; ++i) {
+                for (int i = 0; i < value && x <= width; ++i) {
                     if (fourBit) {
                         const std::uint8_t b = data[at + static_cast<std::size_t>(i / 2)];
                         put((i & 1) ? (b & 0x0F) : (b >> 4));

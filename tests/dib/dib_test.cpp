@@ -210,6 +210,22 @@ TEST(DecodeDamagedTest, StopsAtTheEndOfTheDataAndLeavesTheRestBlack) {
     }
 }
 
+// Runs that never end their line push the position past the right edge, 255 pixels a
+// pair; a slide of some 17 MB of them must not carry it round into the image again.
+TEST(DecodeDamagedTest, RunsPastTheRightEdgeWithoutEndOfLineNeverComeBackIntoTheImage) {
+    DibSpec s{.width = 2, .height = 2, .bitCount = 8, .compression = platform::BI_RLE8, .colorsUsed = 4,
+              .palette = kRgbwPalette};
+    s.pixels = {0x02, 0x01};   // two green in the bottom row
+    constexpr std::size_t kPairs = 8'500'000;   // 255 * kPairs is past the largest int
+    s.pixels.reserve(s.pixels.size() + 2 * kPairs + 4);
+    for (std::size_t i = 0; i < kPairs; ++i) {
+        s.pixels.push_back(0xFF);
+        s.pixels.push_back(0x02);
+    }
+    s.pixels.insert(s.pixels.end(), {0x02, 0x03, 0x00, 0x01});
+    EXPECT_EQ(Decode(MakeDib(s), 2, 2), (std::vector<std::uint32_t>{kBlack, kBlack, kGreen, kGreen}));
+}
+
 TEST(MeasureDibTest, GivesSizesAndWhereThePixelsStart) {
     struct Case {
         const char* name;
