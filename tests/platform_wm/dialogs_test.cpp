@@ -1,6 +1,8 @@
 // Dialogs from templates: units, controls by id, keys, the nested loop, the seam.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "dialog_support.h"
 #include "platform/clock.h"
 #include "platform/testing.h"
@@ -350,6 +352,44 @@ TEST_F(Dialogs, ModelessDialogShowsAtOnceAndLives) {
     EXPECT_FALSE(IsWindow(d));
     ASSERT_FALSE(pt::ShownDialogs().empty());
     EXPECT_EQ(pt::ShownDialogs().back().templateId, kTemplate + 1) << "recorded when destroyed";
+}
+
+// The colour questions a new dialog asks of its procedure, one per control, may be
+// answered by destroying a control or the dialog itself.
+TEST_F(Dialogs, ColourAnswersThatDestroyAControlOrTheDialogLeaveCreationSafe) {
+    std::map<Hwnd, int> asked;
+    bool destroyDialog = false;
+    bool destroyed = false;
+    DlgRec().handler = [&](Hwnd d, Message m, WParam, LParam l) -> std::optional<LResult> {
+        if (m != WM_CTLCOLOR || LOWORD(l) == d) return std::nullopt;
+        ++asked[static_cast<Hwnd>(LOWORD(l))];
+        if (!destroyed) {
+            destroyed = true;
+            DestroyWindow(destroyDialog ? d : GetDlgItem(d, kEdit));
+        }
+        return std::nullopt;
+    };
+    const Hwnd d = CreateDialogParam(1, kTemplate, owner, RecordingDlgProc, 0);
+    ASSERT_NE(d, 0);
+    EXPECT_EQ(GetDlgItem(d, kEdit), 0);
+    int controls = 0;
+    for (std::uint16_t id : {kStatic, kCheck, kAutoCheck, kRadio1, kCombo, kBar, kOther, kDefault}) {
+        const Hwnd c = GetDlgItem(d, id);
+        ASSERT_NE(c, 0) << id;
+        EXPECT_EQ(asked[c], 1) << "control " << id << " is asked once";
+        ++controls;
+    }
+    EXPECT_EQ(asked[GetDlgItem(d, IDCANCEL)], 1) << "the last control too, and only once";
+    DestroyWindow(d);
+
+    asked.clear();
+    destroyDialog = true;
+    destroyed = false;
+    const Hwnd gone = CreateDialogParam(1, kTemplate, owner, RecordingDlgProc, 0);
+    EXPECT_EQ(gone, 0) << "a dialog destroyed while it was made is not handed out";
+    EXPECT_EQ(asked.size(), 1u) << "no question goes to the controls of a dialog that is gone";
+    pt::ProcessPendingMessages();
+    EXPECT_TRUE(IsWindow(owner));
 }
 
 }  // namespace

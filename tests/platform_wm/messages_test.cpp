@@ -1,6 +1,8 @@
 // Sent and posted messages, the message loop, window creation and window words.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/testing.h"
 #include "recorder.h"
 #include "support/platform_env.h"
@@ -172,3 +174,68 @@ TEST_F(Messages, DestroyTellsChildrenAndOwnedWindowsToo) {
 }
 
 }  // namespace
+
+// A procedure may destroy its own window in answer to any message, also one sent
+// from inside a platform call (a show, a move, a paint): the call finishes without
+// touching the window that is gone, and the window is gone.
+TEST_F(Messages, AWindowDestroyedWhileAPlatformCallSendsToItLeavesTheCallSafe) {
+    struct Case {
+        const char* name;
+        Message destroyOn;
+        std::uint32_t style;
+        std::function<void(Hwnd)> call;
+    };
+    const std::uint32_t hidden = WS_OVERLAPPEDWINDOW;
+    const std::uint32_t shown = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    const std::vector<Case> cases = {
+        {"show maximised, destroyed on the position report", WM_WINDOWPOSCHANGED, hidden,
+         [](Hwnd h) { ShowWindow(h, SW_SHOWMAXIMIZED); }},
+        {"show minimised, destroyed on the position report", WM_WINDOWPOSCHANGED, hidden,
+         [](Hwnd h) { ShowWindow(h, SW_SHOWMINIMIZED); }},
+        {"show, destroyed on the position report", WM_WINDOWPOSCHANGED, hidden, [](Hwnd h) { ShowWindow(h, SW_SHOW); }},
+        {"show, destroyed on WM_SHOWWINDOW", WM_SHOWWINDOW, hidden, [](Hwnd h) { ShowWindow(h, SW_SHOW); }},
+        {"maximise a shown window, destroyed on the position report", WM_WINDOWPOSCHANGED, shown,
+         [](Hwnd h) { ShowWindow(h, SW_SHOWMAXIMIZED); }},
+        {"restore a maximised window, destroyed on the position report", WM_WINDOWPOSCHANGED, shown,
+         [](Hwnd h) {
+             ShowWindow(h, SW_SHOWMAXIMIZED);
+             ShowWindow(h, SW_RESTORE);
+         }},
+        {"move and resize, destroyed on the position report", WM_WINDOWPOSCHANGED, shown,
+         [](Hwnd h) { MoveWindow(h, 40, 50, 300, 200, true); }},
+        {"move and resize, destroyed on WM_SIZE", WM_SIZE, shown, [](Hwnd h) { MoveWindow(h, 40, 50, 310, 210, true); }},
+        {"update, destroyed on WM_PAINT", WM_PAINT, shown,
+         [](Hwnd h) {
+             InvalidateRect(h, nullptr, false);
+             UpdateWindow(h);
+         }},
+        {"update, destroyed on WM_ERASEBKGND", WM_ERASEBKGND, shown,
+         [](Hwnd h) {
+             InvalidateRect(h, nullptr, true);
+             UpdateWindow(h);
+         }},
+        {"disable, destroyed on WM_ENABLE", WM_ENABLE, shown, [](Hwnd h) { EnableWindow(h, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rec().Clear();
+        const Hwnd w = wmtest::MakeWindow(c.style);
+        ASSERT_NE(w, 0);
+        pt::ProcessPendingMessages();
+        bool armed = false;
+        Rec().handler = [&](Hwnd h, Message m, WParam, LParam) -> std::optional<LResult> {
+            if (armed && h == w && m == c.destroyOn) {
+                armed = false;
+                DestroyWindow(h);
+                return 0;
+            }
+            return std::nullopt;
+        };
+        armed = true;
+        c.call(w);
+        pt::ProcessPendingMessages();
+        EXPECT_FALSE(armed) << "the message was sent";
+        EXPECT_FALSE(IsWindow(w));
+        Rec().Clear();
+    }
+}

@@ -141,8 +141,14 @@ Hwnd MakeDialog(int templateId, Hwnd owner, DlgProc proc, LParam initParam, bool
     w = FindWindow(dialog);
     w->dialog->initialized = true;
     if (setFocus && focus && IsWindow(focus) && !w->dialog->ended) SetFocus(focus);
-    for (Hwnd c : FindWindow(dialog)->children) AskControlColors(c);
-    return dialog;
+    // The answers may destroy controls or the dialog itself: go by a copy of the list.
+    w = FindWindow(dialog);
+    const std::vector<Hwnd> controls = w ? w->children : std::vector<Hwnd>();
+    for (Hwnd c : controls) {
+        if (!IsWindow(dialog)) break;
+        AskControlColors(c);
+    }
+    return IsWindow(dialog) ? dialog : 0;
 }
 
 void ShowDialogNow(Hwnd dialog) {

@@ -59,12 +59,14 @@ void FlushRetiredWidgets() {
     // Only from the outermost loop: a Qt handler further up the stack may still be
     // running on one of these widgets while a modal loop is nested in it.
     if (g_modalDepth > 0) return;
+    FreeDestroyedWindows();
     std::vector<QPointer<QWidget>> retired;
     retired.swap(g_retired);
     for (auto& p : retired) delete p.data();
 }
 
 void DeleteRetiredWidgetsNow() {
+    FreeDestroyedWindows();
     std::vector<QPointer<QWidget>> retired;
     retired.swap(g_retired);
     for (auto& p : retired) delete p.data();

@@ -19,6 +19,10 @@ namespace platform::wm {
 namespace {
 
 HandleTable<Window> g_windows;
+// Records of destroyed windows. A procedure may destroy its window in answer to a
+// message that platform code further up the stack sent while it holds the record;
+// the record is freed once no such code can be running (FreeDestroyedWindows).
+std::vector<std::unique_ptr<Window>> g_destroyed;
 std::map<std::string, WindowClassRecord> g_classes;   // keyed by lower-case name
 
 std::string Lower(const std::string& s) {
@@ -201,6 +205,11 @@ Hwnd CreateWindowRecord(const WindowClassRecord& cls, const std::string& title, 
     return IsWindow(h) ? h : 0;
 }
 
+void FreeDestroyedWindows() {
+    std::vector<std::unique_ptr<Window>> gone;
+    gone.swap(g_destroyed);
+}
+
 void DestroyAllWindows() {
     // Top-level windows take their children and owned windows with them.
     for (Hwnd h : TopLevelWindows()) DestroyWindow(h);
@@ -289,7 +298,7 @@ bool DestroyWindow(Hwnd hwnd) {
         TagWidget(w->frame, 0);
         RetireWidget(w->frame);
     }
-    std::unique_ptr<Window> gone = g_windows.Take(hwnd);
+    g_destroyed.push_back(g_windows.Take(hwnd));
     return true;
 }
 

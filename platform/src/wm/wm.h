@@ -153,6 +153,8 @@ bool PlatformReady();
 void RegisterBuiltInClasses();
 void ResetClasses();
 void DestroyAllWindows();
+// Frees the records of destroyed windows (with the retired widgets, from the outermost loop).
+void FreeDestroyedWindows();
 
 // ---- messages and loops (messages.cpp) ----
 // Takes the next posted message off the queue (clearing a timer's pending mark).
