@@ -1,6 +1,8 @@
 // The tick, the busy waits and the timers on the test clock.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include "platform/clock.h"
 #include "platform/testing.h"
 #include "recorder.h"
@@ -64,6 +66,23 @@ TEST_F(Clock, BusyWaitPostsButDispatchesNothing) {
     HoldTicks(3000);
     EXPECT_EQ(Rec().Count(WM_TIMER), 0);
     EXPECT_EQ(Timers(1), 1);
+}
+
+// The close box clicked while the program waits: the program is not asked (and its
+// window not destroyed) in the middle of the wait, but as soon as its loop runs.
+TEST_F(Clock, BusyWaitLeavesACloseFromTheWindowManagerForTheLoop) {
+    ShowWindow(window, SW_SHOW);
+    pt::ProcessPendingMessages();
+    Rec().log.clear();
+    QTimer::singleShot(0, [this] { pt::WindowManagerClose(window); });
+    HoldTicks(3000);
+    EXPECT_EQ(Rec().Count(WM_SYSCOMMAND), 0);
+    EXPECT_TRUE(IsWindow(window));
+    pt::ProcessPendingMessages();
+    const auto commands = Rec().Only(WM_SYSCOMMAND);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, SC_CLOSE);
+    EXPECT_FALSE(IsWindow(window)) << "the default handling closes it then";
 }
 
 TEST_F(Clock, KillTimerAlsoRemovesTheWaitingMessage) {

@@ -72,6 +72,7 @@ std::vector<Hwnd> g_paintsAfterWait;
 }  // namespace
 
 void BeginBusyWait() { ++g_busyWaits; }
+bool InBusyWait() { return g_busyWaits > 0; }
 
 void EndBusyWait() {
     if (--g_busyWaits > 0) return;

@@ -170,6 +170,11 @@ void HostWidget::closeEvent(QCloseEvent* e) {
     e->ignore();
     Window* w = FindWindow(hwnd_);
     if (!w || !w->enabled) return;
+    // A program in a busy wait handles no messages: the close waits for its loop.
+    if (InBusyWait()) {
+        PostMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    }
     SendMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 

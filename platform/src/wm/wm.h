@@ -195,6 +195,7 @@ void PaintRequested(Window& w);
 // HoldTicks and PollStep: no WM_PAINT meanwhile (the display only shows the images).
 void BeginBusyWait();
 void EndBusyWait();
+bool InBusyWait();
 Hdc ScratchSurface();   // a surface for WM_CTLCOLOR questions (on a private image)
 
 // ---- geometry (geometry.cpp) ----
