@@ -57,7 +57,8 @@ std::optional<std::string> SearchFile(const std::string& name) {
         if (FileExists(name)) return name;
         return std::nullopt;
     }
-    std::vector<std::string> places{GetCurrentDirectory(), ProgramDirectory()};
+    std::vector<std::string> places{GetCurrentDirectory()};
+    if (std::string program = ProgramDirectory(); !program.empty()) places.push_back(std::move(program));
     if (const char* path = std::getenv("PATH")) {
         std::string_view rest(path);
         while (true) {

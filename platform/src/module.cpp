@@ -80,6 +80,7 @@ Hmodule LoadLibrary(const std::string& componentName) {
     if (base.empty() || base == "." || base == "..") return 0;
     auto& m = modules();
     const std::string dir = m.componentDirectory.empty() ? ProgramDirectory() : m.componentDirectory;
+    if (dir.empty()) return 0;   // the program's directory is unknown: never guess another
     const auto path = FindComponent(dir, base);
     if (!path) return 0;
     const Hmodule handle = FreeModuleHandle();
@@ -110,11 +111,11 @@ std::string ProgramDirectory() {
     std::vector<char> buffer(4096);
     while (true) {
         const auto n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) return ".";
+        if (n < 0) return {};
         if (static_cast<std::size_t>(n) < buffer.size()) {
             std::string exe(buffer.data(), static_cast<std::size_t>(n));
             const auto slash = exe.rfind('/');
-            if (slash == std::string::npos) return ".";
+            if (slash == std::string::npos) return {};
             return slash == 0 ? "/" : exe.substr(0, slash);
         }
         buffer.resize(buffer.size() * 2);

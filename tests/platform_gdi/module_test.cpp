@@ -1,5 +1,9 @@
 // Loading components by their string-table names from the component directory only.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -62,6 +66,29 @@ TEST_F(ModuleTest, MissingAndBrokenComponentsFailCleanly) {
 TEST_F(ModuleTest, TheDefaultComponentDirectoryIsTheProgramsOwn) {
     EXPECT_EQ(std::filesystem::canonical(ProgramDirectory()),
               std::filesystem::canonical(std::string(KRVN_BINARY_DIR) + "/bin"));
+}
+
+// Where the system cannot tell the program's directory (no /proc), the current
+// directory must not stand in for it: a component lying there is never loaded.
+TEST_F(ModuleTest, WithoutAKnownProgramDirectoryNoComponentIsLoaded) {
+    gdi_test::ScratchDir elsewhere;
+    std::filesystem::copy_file(std::string(KRVN_PROBE_DIR) + "/Probe.so", elsewhere.file("Stray.so"));
+    SetComponentDirectory("");
+    constexpr int kCannotHideProc = 77;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A mount namespace of its own, with an empty /proc.
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || ::chdir(elsewhere.path().c_str()) != 0)
+            ::_exit(kCannotHideProc);
+        ::_exit(LoadLibrary("Stray.DLL") != 0 ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotHideProc) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the component in the current directory was loaded";
 }
 
 }  // namespace

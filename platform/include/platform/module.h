@@ -15,7 +15,8 @@ namespace platform {
 Hmodule LoadLibrary(const std::string& componentName);   // 0 when not found or not loadable
 void* GetProcAddress(Hmodule module, const std::string& entry);
 bool FreeLibrary(Hmodule module);
-// The directory of the running program (no trailing separator).
+// The directory of the running program (no trailing separator); empty when the
+// system cannot tell it, and then no component is loaded.
 std::string ProgramDirectory();
 // Overrides where components are looked up (tests); empty restores the default.
 void SetComponentDirectory(const std::string& dir);
