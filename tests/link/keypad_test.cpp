@@ -2,6 +2,7 @@
 // Clear, dialling through dialog 68, failed attempts and the missing phone book.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "link_env.h"
 #include "platform/module.h"
@@ -53,6 +54,27 @@ protected:
     }
     Bytes dialled_;
 };
+
+TEST_F(Keypad, EveryKeyAndButtonLiesInsideTheKeypad) {
+    // Its controls are placed in pixels; its frame is in the system font's dialog units.
+    std::vector<std::uint16_t> outside;
+    RunKeypad([&](Hwnd dialog) {
+        Rect client;
+        GetClientRect(dialog, client);
+        Point origin{0, 0};
+        ClientToScreen(dialog, origin);
+        for (std::uint16_t id : {106, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 90, 101, 102, 87, 129, 130, 2}) {
+            Rect r;
+            const Hwnd control = GetDlgItem(dialog, id);
+            if (!control || !GetWindowRect(control, r) || r.right - origin.x > client.right ||
+                r.bottom - origin.y > client.bottom) {
+                outside.push_back(id);
+            }
+        }
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_TRUE(outside.empty()) << "first control cut off: " << (outside.empty() ? 0 : outside.front());
+}
 
 TEST_F(Keypad, KeysMakeTheNumberAndAConnectEndsTheKeypad) {
     const Bytes* dialled = AnswerNextDial("CONNECT 2400\r\n");

@@ -41,9 +41,11 @@ Window::~Window() = default;
 
 namespace {
 
+bool UsesSystemFont(const DialogTemplate& t) { return t.fontName.empty() || t.fontName == "System"; }
+
 QFont TemplateFont(const DialogTemplate& t) {
     QFont font;
-    if (t.fontName.empty() || t.fontName == "System") {
+    if (UsesSystemFont(t)) {
         font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     } else {
         font = QFont(ToQt(t.fontName));
@@ -52,7 +54,17 @@ QFont TemplateFont(const DialogTemplate& t) {
     return font;
 }
 
-void MeasureBaseUnits(DialogState& d) {
+// The system font's dialog base units are those of the display's system font, 8 by 16
+// on a VGA screen; the controls a dialog makes in pixels when it opens count on them.
+constexpr int kSystemFontBaseX = 8;
+constexpr int kSystemFontBaseY = 16;
+
+void MeasureBaseUnits(DialogState& d, const DialogTemplate& t) {
+    if (UsesSystemFont(t)) {
+        d.baseX = kSystemFontBaseX;
+        d.baseY = kSystemFontBaseY;
+        return;
+    }
     const QFontMetrics fm(d.font);
     static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     d.baseX = std::max(1, (fm.horizontalAdvance(alphabet) + 26) / 52);
@@ -105,7 +117,7 @@ Hwnd MakeDialog(int templateId, Hwnd owner, DlgProc proc, LParam initParam, bool
     state->owner = owner;
     state->initParam = initParam;
     state->font = TemplateFont(*t);
-    MeasureBaseUnits(*state);
+    MeasureBaseUnits(*state, *t);
     if (ModalSeamOn()) state->action = ClaimDialogAction(templateId, !modal);
 
     // A dialog's place is in dialog units from the owner's client area (the screen
