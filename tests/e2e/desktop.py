@@ -107,6 +107,11 @@ class Display:
     def title(self, window):
         return self.xdotool("getwindowname", window).strip()
 
+    def stacking(self):
+        """The managed windows from the bottom up, as the window manager stacks them."""
+        out = self.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+        return [int(word, 16) for word in re.findall(r"0x[0-9a-fA-F]+", out)]
+
     def geometry(self, window):
         """(x, y, width, height) of the window's inside, on the screen."""
         info = self.run("xwininfo", "-id", str(window))

@@ -83,6 +83,11 @@ class TwoSides(unittest.TestCase):
         sa.drag([(x + 60 + 15 * i, y + 150 + (40 if i % 2 else 0)) for i in range(12)])
         wait_for("the line on the drawing side", lambda: self.client(self.a).tobytes() != before.tobytes())
         wait_for("the same line on both screens", self.same_picture)
+        # The main window brought to the front by its title bar: the toolbox it owns stays above it.
+        sa.activate(toolbox)
+        sa.click(x + w // 2, y - 10)
+        wait_for("the toolbox above the main window",
+                 lambda: sa.stacking().index(int(toolbox)) > sa.stacking().index(int(self.a.window)))
 
         # Scrolling is mirrored: a click on the vertical bar's lower arrow.
         before = self.client(self.b)

@@ -213,10 +213,23 @@ bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
 }
 void HostWidget::hideEvent(QHideEvent*) { ReportGeometry(hwnd_); }
 
+// Windows a window owns stay above it (a toolbox over the main window). Not every
+// window manager keeps a transient window above its parent, so an owner that comes to
+// the front brings the windows it owns along.
+void RaiseOwnedWindows(Hwnd owner) {
+    for (Hwnd h : AllWindows()) {
+        Window* w = FindWindow(h);
+        if (w && w->owner == owner && w->host && w->host->isVisible()) w->host->raise();
+    }
+}
+
 void HostWidget::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange) {
-        if (isActiveWindow() && FindWindow(hwnd_)) SetActiveWindowQuiet(hwnd_);
+        if (isActiveWindow() && FindWindow(hwnd_)) {
+            SetActiveWindowQuiet(hwnd_);
+            RaiseOwnedWindows(hwnd_);
+        }
         return;
     }
     if (e->type() != QEvent::WindowStateChange || applyingState) return;

@@ -33,8 +33,10 @@ std::string Lower(const std::string& s) {
 
 constexpr int kMaxWindowWords = 1024;   // bytes; more is a damaged class record
 
-Qt::WindowFlags FlagsForStyle(std::uint32_t style, bool dialog) {
-    Qt::WindowFlags flags = dialog ? Qt::Dialog : Qt::Window;
+// An owned window (a toolbox) stays above its owner: on X11 only a transient window
+// type tells the window manager so, and a utility window is the one for it.
+Qt::WindowFlags FlagsForStyle(std::uint32_t style, bool dialog, bool owned) {
+    Qt::WindowFlags flags = dialog ? Qt::Dialog : owned ? Qt::Tool : Qt::Window;
     if ((style & WS_CAPTION) != WS_CAPTION) return flags | Qt::FramelessWindowHint;
     if (!(style & WS_SYSMENU)) return flags | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (dialog) return flags | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
@@ -158,7 +160,9 @@ Hwnd CreateWindowRecord(const WindowClassRecord& cls, const std::string& title, 
         if (w->control) w->control->TextChanged(title);
     } else {
         w->owner = parentOrOwner;
-        auto* host = new HostWidget(h, OwnerHostWidget(parentOrOwner), FlagsForStyle(style, cls.wc.className == kDialogClassName));
+        QWidget* ownerHost = OwnerHostWidget(parentOrOwner);
+        auto* host = new HostWidget(h, ownerHost,
+                                    FlagsForStyle(style, cls.wc.className == kDialogClassName, ownerHost != nullptr));
         host->setAttribute(Qt::WA_DeleteOnClose, false);
         w->host = host;
         w->frame = host;
