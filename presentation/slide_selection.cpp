@@ -147,8 +147,9 @@ void InitDialog(platform::Hwnd dialog, platform::LParam parameter) {
         AddThumbnail(i, LoadSlideBits(i, nullptr) == 1);
         DropSlideBits(i);
     }
-    MakeListBox(dialog);
-    if (sel.slideCount == 0) DrawNotice(dialog, kNoPresentationText);
+    // The list is made only when there are slides; otherwise it would hide the notice.
+    if (sel.slideCount > 0) MakeListBox(dialog);
+    else DrawNotice(dialog, kNoPresentationText);
     const std::uint16_t current = app::State().presentation.currentSlide;
     if (sel.listBox) platform::SendMessage(sel.listBox, platform::LB_SETCURSEL, current, 0);
     sel.highlighted = current;

@@ -5,6 +5,7 @@
 #include "app/state.h"
 #include "platform/dialog.h"
 #include "platform/testing.h"
+#include "platform/testing_wm.h"
 #include "platform/window.h"
 #include "presentation/display.h"
 #include "presentation/slide_selection.h"
@@ -46,10 +47,13 @@ protected:
         platform::SendMessage(dialog, platform::WM_COMMAND, 100, platform::MAKELONG(list, platform::LBN_SELCHANGE));
     }
     // Whether the notice colour shows where the dialog's notices are drawn.
+    // Whether the notice shows on the dialog as the user sees it, its controls drawn in.
     bool NoticeShown(platform::Hwnd dialog) {
-        for (int y = 70; y < 90; ++y) {
-            for (int x = 175; x < 300; ++x) {
-                if (Shown(x, y, dialog) == kNoticeBlue) return true;
+        int w = 0, h = 0;
+        const std::vector<platform::ColorRef> pixels = platform::testing::ShownPixels(dialog, w, h);
+        for (int y = 70; y < 90 && y < h; ++y) {
+            for (int x = 175; x < 300 && x < w; ++x) {
+                if (pixels[static_cast<std::size_t>(y) * w + x] == kNoticeBlue) return true;
             }
         }
         return false;
@@ -64,8 +68,7 @@ TEST_F(SelectionTest, WithoutAPresentationItSaysSoAndOffersOnlyCancelAndDisk) {
         notice = NoticeShown(d);
         firstEnabled = platform::IsWindowEnabled(platform::GetDlgItem(d, 120));
         slideEnabled = platform::IsWindowEnabled(platform::GetDlgItem(d, 110));
-        hasList = platform::GetDlgItem(d, 100) != 0 &&
-                  platform::SendDlgItemMessage(d, 100, platform::LB_GETCOUNT, 0, 0) > 0;
+        hasList = platform::GetDlgItem(d, 100) != 0;
         Press(d, 110);   // as if the disabled button still reached the dialog
         Press(d, 130);
     });
