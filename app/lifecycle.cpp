@@ -32,7 +32,8 @@ constexpr ErrorCode kUnsupportedDisplay = 65;
 void FindModemsFile(AppState& s) {
     std::string name;
     platform::LoadString(s.instance, resources::kModemsFileName, name);
-    const std::string path = name.empty() ? std::string() : FindSettingsFile(name).value_or(std::string());
+    const std::string path =
+        name.empty() || s.settingsFilesOff ? std::string() : FindSettingsFile(name).value_or(std::string());
     std::memset(s.linkConfig.modemsPath, 0, sizeof s.linkConfig.modemsPath);
     if (path.size() < sizeof s.linkConfig.modemsPath)
         std::memcpy(s.linkConfig.modemsPath, path.data(), path.size());

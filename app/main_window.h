@@ -2,6 +2,9 @@
 // program passes through, and the program's start.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "platform/types.h"
 
 namespace app {
@@ -18,7 +21,9 @@ bool RegisterWindowClasses(platform::Hinstance instance);
 // 0 when it cannot be made.
 platform::Hwnd CreateMainWindow(platform::Hinstance instance, int showCommand);
 // Program entry after the platform is up: classes (first copy only), main window,
-// message loop. Returns the quit value, or 0 when start-up fails.
-int RunProgram(platform::Hinstance instance, platform::Hinstance previousInstance, int showCommand);
+// the file named on the command line loaded as Load File would, message loop.
+// Returns the quit value, or 0 when start-up fails.
+int RunProgram(platform::Hinstance instance, platform::Hinstance previousInstance, int showCommand,
+               const std::optional<std::string>& fileToOpen = std::nullopt);
 
 }  // namespace app

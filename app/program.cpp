@@ -7,6 +7,7 @@
 #include "platform/gdi.h"
 #include "platform/resources.h"
 #include "platform/window.h"
+#include "presentation/commands.h"
 #include "presentation/slide_selection.h"
 #include "resources/resources.h"
 #include "toolbox/title.h"
@@ -54,9 +55,13 @@ platform::Hwnd CreateMainWindow(platform::Hinstance instance, int showCommand) {
     if (platform::LoadString(instance, resources::kMainTitle, title, kClassNameChars) == 0) return 0;
     platform::LoadString(instance, resources::kSettingsFileName, settingsName);
 
-    const std::optional<std::string> found = FindSettingsFile(settingsName);
+    // With the settings files off nothing is found, and the empty path takes no writes.
+    const std::optional<std::string> found =
+        s.settingsFilesOff ? std::nullopt : FindSettingsFile(settingsName);
     const MainPlacement placement = ReadMainPlacement(found);
-    s.settingsPath = found ? *found : SettingsPathInCurrentDirectory(settingsName);
+    s.settingsPath = found                ? *found
+                     : s.settingsFilesOff ? std::string()
+                                          : SettingsPathInCurrentDirectory(settingsName);
     s.displayState = placement.displayState;
     s.instance = instance;
 
@@ -73,9 +78,12 @@ platform::Hwnd CreateMainWindow(platform::Hinstance instance, int showCommand) {
     return window;
 }
 
-int RunProgram(platform::Hinstance instance, platform::Hinstance previousInstance, int showCommand) {
+int RunProgram(platform::Hinstance instance, platform::Hinstance previousInstance, int showCommand,
+               const std::optional<std::string>& fileToOpen) {
     if (previousInstance == 0 && !RegisterWindowClasses(instance)) return 0;
-    if (!CreateMainWindow(instance, showCommand)) return 0;
+    const platform::Hwnd window = CreateMainWindow(instance, showCommand);
+    if (!window) return 0;
+    if (fileToOpen) presentation::LoadNamedFile(window, *fileToOpen);
     return platform::RunMessageLoop();
 }
 

@@ -58,6 +58,7 @@ struct AppState {
     std::uint16_t displayState = 1;          // 0 minimised, 1 normal, 2 maximised
     Placement lastPlacement;
     std::string settingsPath;                // full path of KRVN.INI (whole path, never cut)
+    bool settingsFilesOff = false;           // no settings file is looked for or written (the defaults hold)
     platform::Hmenu mainMenu = 0;
     platform::Hcursor pointCursor = 0;       // cursor 123
     platform::Hcursor drawCursor = 0;        // cursor 105

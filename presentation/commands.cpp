@@ -275,12 +275,17 @@ void LoadPicture(platform::Hwnd window, platform::WParam id, std::string path, c
     platform::FreeLibrary(module);
 }
 
-void LoadFile(platform::Hwnd window, platform::WParam id, platform::LParam lParam) {
+// named: the path a local load takes instead of asking the file dialog.
+void LoadFile(platform::Hwnd window, platform::WParam id, platform::LParam lParam,
+              const std::string* named = nullptr) {
     app::AppState& s = S();
     app::HideToolbox();
     std::string path;
     bool chosen = false;
-    if (id == kLoadFile) {
+    if (id == kLoadFile && named) {
+        path = *named;
+        chosen = true;
+    } else if (id == kLoadFile) {
         chosen = AskFileToLoad(path);
     } else if (auto name = PeerName(lParam)) {
         path = *name;
@@ -352,6 +357,10 @@ bool HandleCommand(platform::Hwnd mainWindow, platform::WParam id, platform::LPa
         default:
             return false;
     }
+}
+
+void LoadNamedFile(platform::Hwnd mainWindow, const std::string& path) {
+    LoadFile(mainWindow, kLoadFile, 0, &path);
 }
 
 }  // namespace presentation
