@@ -91,7 +91,9 @@ platform::ImageResource Pen() {
     return c.image;
 }
 
-platform::ImageResource ProgramIcon() {
+}  // namespace
+
+platform::ImageResource ProgramIconImage() {
     // A presentation board on a stand with a freehand stroke across the slide.
     Canvas c;
     c.fill(1, 2, 31, 24, kNavy);
@@ -109,6 +111,8 @@ platform::ImageResource ProgramIcon() {
     return c.image;
 }
 
+namespace {
+
 platform::ImageResource SampleFrame() {
     // Black interior that the program paints its colour or line sample into.
     Canvas c;
@@ -121,7 +125,7 @@ platform::ImageResource SampleFrame() {
 }  // namespace
 
 void RegisterImages() {
-    platform::RegisterIcon(kProgramIcon, ProgramIcon());
+    platform::RegisterIcon(kProgramIcon, ProgramIconImage());
     platform::RegisterIcon(std::to_string(kColorSampleIcon), SampleFrame());
     platform::RegisterIcon(std::to_string(kLineSampleIcon), SampleFrame());
     platform::RegisterCursor(kPointingCursor, LargeArrow());

@@ -2,6 +2,8 @@
 // colour-sample icons and the two tool cursors, registered with the platform at start.
 #pragma once
 
+#include "platform/resources.h"
+
 namespace resources {
 
 // Strings of the string table, by number.
@@ -33,6 +35,9 @@ inline constexpr int kColorSampleIcon = 135;
 inline constexpr int kLineSampleIcon = 136;
 inline constexpr int kPointingCursor = 123;    // large arrow
 inline constexpr int kDrawingCursor = 105;     // pen
+
+// The program icon "KRVN" as drawn, 32 x 32 (also the desktop's icon of the program).
+platform::ImageResource ProgramIconImage();
 
 void RegisterStrings();
 void RegisterMainMenu();
