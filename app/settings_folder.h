@@ -20,7 +20,7 @@ std::string PerUserSettingsFolder();
 // written in it and makes it the current directory. Nothing on success, else why not.
 std::optional<std::string> EnterSettingsFolder(const std::string& folder);
 
-// Enters the per-user folder and gives it an empty MODEMS.INI on the first start, so
+// Enters the per-user folder and gives it a MODEMS.INI of comments on the first start, so
 // that port and modem choices are kept. A folder that cannot be used is reported
 // in a message box; the settings files are then switched off and the program runs
 // on its defaults. False in that case.
