@@ -72,6 +72,20 @@ class Installed(unittest.TestCase):
         self.procs.append(proc)
         return proc
 
+    def wait_main(self, title_pattern):
+        """The main window. Without a port mapped, COM1 is /dev/ttyS0, which a machine
+        may not have (or another program holds): the start then says so in a box, which
+        is answered here."""
+        def shown():
+            windows = self.screen.windows(title_pattern)
+            if windows:
+                return windows[0]
+            for box in self.screen.windows("^Error$"):
+                self.assertIn("Communications Port", self.screen.text_of(box))
+                self.screen.keys(box, "Return")
+            return None
+        return wait_for("a window named %r" % title_pattern, shown, timeout=20)
+
     def close(self, window, proc):
         """The window manager's close (openbox: Alt+F4): no question, the settings are written."""
         self.screen.keys(window, "alt+F4")
@@ -93,7 +107,7 @@ class Installed(unittest.TestCase):
         # found beside the program, and the per-user folder is made.
         command = [picture if word == "%f" else word for word in exec_line(DESKTOP_ENTRY)]
         program = self.start(command)
-        window = self.screen.wait_window("^Image - ")
+        window = self.wait_main("^Image - ")
         self.assertEqual(self.screen.title(window), "Image - " + picture)
         self.assertEqual(os.stat(self.folder).st_mode & 0o777, 0o700)
         self.close(window, program)
@@ -112,8 +126,11 @@ class Installed(unittest.TestCase):
         modem = subprocess.Popen([sys.executable, PEER, cable.b, "modem", "--reply", "ok"],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(modem)
-        with open(os.path.join(self.folder, "MODEMS.INI"), "a") as f:
-            f.write("[Devices]\nCOM1=%s\n[Modems]\nDefault Modem=Hayes\nDefault Init=ATZ\n" % cable.a)
+        with open(os.path.join(self.folder, "MODEMS.INI")) as f:
+            self.assertIn("; [Devices]", f.read(), "the first start left a MODEMS.INI that shows the mapping")
+        with open(os.path.join(self.folder, "MODEMS.INI"), "w") as f:
+            f.write("[Devices]\nCOM1=%s\n[Ports]\nPortNum=COM1\nPortSet=-234\n"
+                    "[Modems]\nDefault Modem=Hayes\nDefault Init=ATZ\n" % cable.a)
         settings = os.path.join(self.folder, "KRVN.INI")
         with open(settings) as f:
             text = f.read()
@@ -145,7 +162,7 @@ class Installed(unittest.TestCase):
         text = self.screen.text_of(box)
         self.assertIn("cannot keep its settings", text)
         self.screen.keys(box, "Return")
-        window = self.screen.wait_window("^PC Corvane Ver 1.1$")
+        window = self.wait_main("^PC Corvane Ver 1.1$")
         self.close(window, program)
         self.assertEqual(program.returncode, 0)
         self.assertEqual(os.listdir(self.started_in), [], "no settings written where it was started")
