@@ -78,6 +78,7 @@ platform::LResult OnCreate(platform::Hwnd window, platform::WParam wParam, platf
     ReadToolboxAndToolSettings(s.settingsPath, s);
 
     s.mainMenu = platform::LoadMenu(s.instance, resources::kMainMenu);
+    toolbox::ShowFunctionKeysInMenu(s.mainMenu);
     if (s.menuConf) platform::SetMenu(window, s.mainMenu);
 
     FindModemsFile(s);
