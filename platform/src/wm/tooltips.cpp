@@ -10,6 +10,8 @@ bool SetToolTip(Hwnd hwnd, const std::string& text) {
     Window* w = FindWindow(hwnd);
     if (!w || !w->frame) return false;
     w->frame->setToolTip(ToQt(text));
+    // A toolbox is seldom the active window: its tips show all the same.
+    w->frame->window()->setAttribute(Qt::WA_AlwaysShowToolTips);
     return true;
 }
 
