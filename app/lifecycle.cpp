@@ -19,6 +19,7 @@
 #include "presentation/presentation_file.h"
 #include "protocol/receive.h"
 #include "resources/resources.h"
+#include "app/link_sign.h"
 #include "toolbox/title.h"
 #include "toolbox/toolbox.h"
 
@@ -86,6 +87,7 @@ platform::LResult OnCreate(platform::Hwnd window, platform::WParam wParam, platf
 
     s.linkConfig.connected = 0;
     protocol::ClearReceiveRing();
+    RefreshLinkSign();
 
     s.pointCursor = platform::LoadCursor(s.instance, resources::kPointingCursor);
     s.drawCursor = platform::LoadCursor(s.instance, resources::kDrawingCursor);

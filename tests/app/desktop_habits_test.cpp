@@ -3,7 +3,10 @@
 // themselves, and the menu shows the function keys.
 #include <string>
 
+#include "app/link_sign.h"
 #include "app_env.h"
+#include "link/link.h"
+#include "link/link_config.h"
 #include "platform/testing_wm.h"
 #include "presentation/display.h"
 #include "toolbox/toolbox.h"
@@ -144,6 +147,36 @@ TEST_F(DesktopHabits, TheMenuShowsTheFunctionKeysAndKeepsItsTexts) {
     };
     for (const auto& c : cases) EXPECT_EQ(platform::testing::MenuBarItemText(w, c.id), c.shown) << c.id;
     EXPECT_EQ(platform::GetMenuItemText(menu, 12), "&Next Slide") << "the item's own text is unchanged";
+}
+
+TEST_F(DesktopHabits, TheLinkSignFollowsTheCallAndTheTransfer) {
+    const platform::Hwnd w = Start();
+    EXPECT_EQ(platform::GetWindowStatusText(w), "Not connected - COM1, Null Modem");
+    // A call comes up: the dialogs of the link hand the port back to the main window.
+    app::State().linkConfig.connected = 1;
+    line::ArmPortNotifications(line::PortId(app::State().linkConfig), w);
+    EXPECT_EQ(platform::GetWindowStatusText(w), "In a call over COM1, Null Modem");
+    app::State().transferFile = "DECK.PRS";
+    app::State().transferSending = true;
+    EXPECT_EQ(app::LinkSignText(), "In a call over COM1, Null Modem - sending DECK.PRS");
+    app::State().transferFile.clear();
+    // The port lost: the sign says what to do.
+    line::FallBackToNullModem();
+    EXPECT_EQ(platform::GetWindowStatusText(w), "No port open - choose one in Communications > Modem Setup");
+}
+
+TEST_F(DesktopHabits, TheStatusLineLiesOutsideTheClientArea) {
+    const platform::Hwnd w = Start();
+    platform::Rect outer, client;
+    platform::GetWindowRect(w, outer);
+    platform::GetClientRect(w, client);
+    const int before = client.height();
+    platform::SetWindowStatusText(w, "another text");
+    platform::GetClientRect(w, client);
+    EXPECT_EQ(client.height(), before) << "a new text moves nothing";
+    platform::Rect after;
+    platform::GetWindowRect(w, after);
+    EXPECT_EQ(after, outer);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The habits of a desktop program, tried through the running program under a window
 manager: a picture button names itself in a tool tip, the menu shows the function
-keys, and the mouse wheel and the keys scroll the slide on both sides of a call."""
+keys, the link sign follows a call on both sides, and the mouse wheel and the keys
+scroll the slide on both sides of the call."""
 import os
 import sys
 import time
@@ -35,6 +36,15 @@ class DesktopHabits(unittest.TestCase):
     def same_picture(self):
         a, b = self.client(self.a), self.client(self.b)
         return a.size == b.size and a.tobytes() == b.tobytes()
+
+    def sign(self, program):
+        """The link sign: the status line under the menu bar, read off the screen."""
+        image = program.display.shot(program.window)
+        return program.display.read_text(image.crop((0, 19, image.width, 39)))
+
+    def signs_say(self, words):
+        return wait_for("both link signs to say %r" % words,
+                        lambda: all(words in self.sign(p) for p in (self.a, self.b)), timeout=10)
 
     def scrolls_both(self, what, act):
         before_a, before_b = self.client(self.a).tobytes(), self.client(self.b).tobytes()
@@ -71,13 +81,15 @@ class DesktopHabits(unittest.TestCase):
         self.assertIn("F4", menu_text, menu_text)
         self.assertIn("Next Slide", menu_text)
 
-        # A call, and the same presentation on both sides.
+        # A call, and the same presentation on both sides; the link sign follows it.
+        self.signs_say("Not connected")
         incoming, connect = sb.watch_dialog("Incoming Call"), sa.watch_dialog("Connect Message")
         sa.keys(self.a.window, "alt+c", "d")
         incoming.expect("CONNECT")
         connect.expect("CONNECT")
         sa.wait_gone("^Connect Message$")
         sb.wait_gone("^Incoming Call$")
+        self.signs_say("In a call over COM1")
         sa.keys(self.a.window, "alt+f", "l")
         dialog = sa.wait_window("^Load A Presentation")
         sa.activate(dialog)
@@ -86,17 +98,22 @@ class DesktopHabits(unittest.TestCase):
         wait_for("both on slide 1", lambda: "Slide 1 of 4" in self.a.title() and "Slide 1 of 4" in self.b.title())
         wait_for("the same slide on both screens", self.same_picture)
 
-        # The wheel turned over the slide scrolls both sides; Shift turns it sideways.
+        # The wheel turned over the slide scrolls both sides; Shift turns it sideways. (The
+        # slides are vertical gradients: sideways moves show while the title is in view.)
         x, y, w, h = sa.geometry(self.a.window)
         sa.xdotool("mousemove", x + w // 2, y + h // 2)
-        self.scrolls_both("the wheel", lambda: sa.xdotool("click", "--repeat", 2, "--delay", 100, 5))
         self.scrolls_both("Shift and the wheel", lambda: (sa.xdotool("keydown", "shift"),
                                                           sa.xdotool("click", "--repeat", 2, "--delay", 100, 5),
                                                           sa.xdotool("keyup", "shift")))
-        # The keys: End goes to the bottom, Home back to the top, arrows by a line.
-        self.scrolls_both("Home", lambda: sa.keys(self.a.window, "Home"))
-        self.scrolls_both("End", lambda: sa.keys(self.a.window, "End"))
         self.scrolls_both("Left", lambda: sa.keys(self.a.window, "Left"))
+        self.scrolls_both("the wheel", lambda: sa.xdotool("click", "--repeat", 2, "--delay", 100, 5))
+        # The keys: End goes to the bottom, Home back to the top.
+        self.scrolls_both("End", lambda: sa.keys(self.a.window, "End"))
+        self.scrolls_both("Home", lambda: sa.keys(self.a.window, "Home"))
+
+        # The peer hangs up: the sign goes back on both sides.
+        sb.keys(self.b.window, "alt+c", "h")
+        self.signs_say("Not connected")
         self.assertTrue(self.a.alive() and self.b.alive())
 
 

@@ -115,6 +115,10 @@ std::string GetWindowText(Hwnd hwnd);
 Hwnd GetParent(Hwnd hwnd);
 Hwnd GetDlgCtrlParent(Hwnd control);
 std::uint16_t GetWindowId(Hwnd control);
+// A line of status under a top-level window's menu bar, outside its client area
+// (which shrinks by its height when the line first appears). Top-level windows only.
+bool SetWindowStatusText(Hwnd hwnd, const std::string& text);
+std::string GetWindowStatusText(Hwnd hwnd);
 // The tip shown while the mouse rests on a window (a button's name); empty removes it.
 bool SetToolTip(Hwnd hwnd, const std::string& text);
 std::string GetToolTip(Hwnd hwnd);
