@@ -14,6 +14,10 @@ platform::LResult OnDestroy(platform::Hwnd window, platform::WParam wParam, plat
 platform::LResult OnCommand(platform::Hwnd window, platform::WParam id, platform::LParam lParam);
 // Function keys, acting on release.
 void OnKeyUp(platform::Hwnd window, platform::WParam virtualKey);
+// Desktop scrolling: arrow, page and Home/End keys and the wheel, as scroll-bar
+// requests. OnScrollKey is false for a key that does not scroll.
+bool OnScrollKey(platform::Hwnd window, platform::WParam virtualKey);
+void OnWheel(platform::Hwnd window, bool sideways, platform::WParam keys, platform::LParam turnParam);
 
 // The window's state and placement, and its scrolling, mirrored to and from the peer.
 platform::LResult OnSysCommand(platform::Hwnd window, platform::WParam command, platform::LParam lParam);

@@ -19,6 +19,7 @@
 #include "presentation/presentation_file.h"
 #include "protocol/receive.h"
 #include "resources/resources.h"
+#include "app/link_sign.h"
 #include "toolbox/title.h"
 #include "toolbox/toolbox.h"
 
@@ -79,6 +80,7 @@ platform::LResult OnCreate(platform::Hwnd window, platform::WParam wParam, platf
     ReadToolboxAndToolSettings(s.settingsPath, s);
 
     s.mainMenu = platform::LoadMenu(s.instance, resources::kMainMenu);
+    toolbox::ShowFunctionKeysInMenu(s.mainMenu);
     if (s.menuConf) platform::SetMenu(window, s.mainMenu);
 
     FindModemsFile(s);
@@ -86,6 +88,7 @@ platform::LResult OnCreate(platform::Hwnd window, platform::WParam wParam, platf
 
     s.linkConfig.connected = 0;
     protocol::ClearReceiveRing();
+    RefreshLinkSign();
 
     s.pointCursor = platform::LoadCursor(s.instance, resources::kPointingCursor);
     s.drawCursor = platform::LoadCursor(s.instance, resources::kDrawingCursor);

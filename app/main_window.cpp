@@ -59,6 +59,13 @@ platform::LResult MAINWNDPROC(platform::Hwnd window, platform::Message message, 
     case WM_KEYUP:
         OnKeyUp(window, wParam);
         return DefWindowProc(window, message, wParam, lParam);
+    case WM_KEYDOWN:
+        if (OnScrollKey(window, wParam)) return 0;
+        return DefWindowProc(window, message, wParam, lParam);
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        OnWheel(window, message == WM_MOUSEHWHEEL, wParam, lParam);
+        return 0;
     case WM_SYSCOMMAND:
         return OnSysCommand(window, wParam, lParam);
     case WM_WINDOWPOSCHANGED:

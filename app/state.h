@@ -95,6 +95,10 @@ struct AppState {
 
     // serial link (the record that crosses into KRVNCOM and the transfer component)
     line::LinkConfig linkConfig{};
+
+    // the file transfer under way: its file name and direction; empty when none
+    std::string transferFile;
+    bool transferSending = false;
 };
 
 // The one instance of the program's state.

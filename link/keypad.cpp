@@ -101,10 +101,13 @@ void Open(platform::Hwnd dialog) {
     constexpr std::uint32_t kChild = platform::WS_CHILD | platform::WS_VISIBLE;
     platform::CreateWindow("edit", "", kChild | platform::WS_BORDER | platform::WS_TABSTOP | platform::ES_AUTOHSCROLL,
                            10, 8, 220, 24, dialog, kNumberEdit, instance);
-    for (const Key& k : kKeys)
+    for (const Key& k : kKeys) {
         platform::CreateWindow("button", "", kChild | platform::BS_OWNERDRAW, k.x, k.y, 32, 32, dialog, k.id, instance);
+        toolbox::NameButton(dialog, k.id);
+    }
     platform::CreateWindow("button", "", kChild | platform::BS_OWNERDRAW, 195, 156, 32, 32, dialog, kPhoneBookButton,
                            instance);
+    toolbox::NameButton(dialog, kPhoneBookButton);
     const std::uint32_t push = kChild | platform::WS_TABSTOP | platform::BS_PUSHBUTTON;
     platform::CreateWindow("button", "&Dial", push, 159, 45, 64, 30, dialog, kDialButton, instance);
     platform::CreateWindow("button", "C&lear", push, 159, 82, 64, 30, dialog, kClearButton, instance);

@@ -1,5 +1,6 @@
 // Opening the link's port, arming and muting its notifications, and the fallback
 // to "Null Modem" after a port failure.
+#include "app/link_sign.h"
 #include "link/link.h"
 #include "link/link_internal.h"
 #include "platform/comm.h"
@@ -46,6 +47,7 @@ bool ArmPortNotifications(int port, platform::Hwnd window) {
     platform::SetCommEventMask(port, 0xFFFF);
     const bool ok = platform::EnableCommNotification(port, window, kReceiveThreshold, 0);
     muted = false;
+    app::RefreshLinkSign();   // every call, answer, hang-up and transfer ends here
     return ok;
 }
 
@@ -67,6 +69,7 @@ void FallBackToNullModem() {
     SetText(link.answerSuffix, "");
     SetText(link.hangupString, "");
     muted = false;
+    app::RefreshLinkSign();
 }
 
 }  // namespace line

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/dialog.h"
 #include "platform/types.h"
@@ -37,6 +38,17 @@ platform::LResult PREWNDPROC(platform::Hwnd window, platform::Message msg, platf
 // The picture-button painter of owner-drawn 32 x 32 buttons (toolboxes and the
 // dialling keypad): the up or pressed picture of the button's id, copied unscaled.
 void PaintPictureButton(platform::Hwnd window, const platform::DrawItemStruct& item);
+
+// The name of a picture button (tool tip): the command's menu text without the
+// mnemonic, and its function key, such as "Next Slide (F4)"; the keypad's keys by
+// what they dial. Empty for an id without a name.
+std::string ButtonName(std::uint16_t id);
+// The function key of a command ("F4"), or nullptr.
+const char* FunctionKeyOf(std::uint16_t id);
+// Gives the button id of a toolbox or dialog its name as tool tip.
+void NameButton(platform::Hwnd dialogOrToolbox, std::uint16_t id);
+// Shows the function keys beside their items of the main menu.
+void ShowFunctionKeysInMenu(platform::Hmenu menu);
 
 // Copies bitmap resource id unscaled from its top left corner into the client
 // rectangle (left, top, right, bottom) of window.

@@ -59,8 +59,10 @@ ToolboxLayout PreviewLayout(const PreviewSource& source) {
 }
 
 void MakeButtons(platform::Hwnd window, const ToolboxLayout& layout) {
-    for (const ButtonCell& b : layout.buttons)
+    for (const ButtonCell& b : layout.buttons) {
         platform::CreateWindow("button", "", kButtonStyle, b.x, b.y, kCell, kCell, window, b.id, app::State().instance);
+        NameButton(window, b.id);
+    }
     g_cells[window] = {layout.cellsWidth, layout.cellsHeight};
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/link_sign.h"
 #include "app/shell.h"
 #include "app/state.h"
 #include "link/link.h"
@@ -20,7 +21,8 @@ constexpr std::size_t kComponentNameChars = 128;
 
 }  // namespace
 
-TransferComponent::TransferComponent(const char* entry, app::ErrorCode missingEntry) {
+TransferComponent::TransferComponent(const char* entry, app::ErrorCode missingEntry)
+    : sending_(std::string(entry) == "FT_Transmit") {
     std::string name;
     platform::LoadString(app::State().instance, resources::kTransferComponent, name, kComponentNameChars);
     // The platform's loader shows no box of its own for a missing library.
@@ -47,7 +49,12 @@ std::int16_t TransferComponent::call(platform::Hwnd mainWindow, const char* file
     const bool ownPort = port != 0xFF;
     if (ownPort) line::MutePortNotifications(port);
     app::SetBusyCursor(true);
+    // The link sign tells which file is on its way while the component has the port.
+    app::State().transferFile = name ? name : "";
+    app::State().transferSending = sending_;
+    app::RefreshLinkSign();
     const std::int16_t result = entry_(&link, file, name, mainWindow);
+    app::State().transferFile.clear();
     app::SetBusyCursor(false);
     // Notifications come back for the port only while it is still the link's port.
     if (ownPort && line::PortId(link) == port) line::ArmPortNotifications(port, mainWindow);

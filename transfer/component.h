@@ -31,6 +31,7 @@ public:
 private:
     platform::Hmodule module_ = 0;
     TransferEntry entry_ = nullptr;
+    bool sending_ = false;
 };
 
 // Reports a component result: -1 to -4 as codes 51 to 54, anything else not at all.

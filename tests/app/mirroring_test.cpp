@@ -119,21 +119,6 @@ TEST_F(AppEnv, StateFromThePeerIsAppliedWithoutEcho) {
     EXPECT_FALSE(platform::IsIconic(w) || platform::IsZoomed(w));
 }
 
-// A 24-bit picture of width x height, as a packed DIB in a movable block.
-platform::Hglobal Picture(int width, int height) {
-    const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
-    const platform::Hglobal block = platform::GlobalAlloc(platform::GHND, 40 + row * height);
-    platform::GlobalLockGuard lock(block);
-    auto* p = lock.get<std::uint8_t>();
-    auto put32 = [&](int at, std::uint32_t v) { for (int i = 0; i < 4; ++i) p[at + i] = static_cast<std::uint8_t>(v >> (8 * i)); };
-    put32(0, 40);
-    put32(4, static_cast<std::uint32_t>(width));
-    put32(8, static_cast<std::uint32_t>(height));
-    p[12] = 1;
-    p[14] = 24;
-    return block;
-}
-
 TEST_F(AppEnv, ScrollingWhileConnectedSendsTheRequestAndThePeerScrollsByItsOwnClientSize) {
     const platform::Hwnd w = Start();
     const platform::Hglobal dib = Picture(1200, 900);

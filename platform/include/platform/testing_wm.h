@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/types.h"
@@ -26,6 +27,9 @@ void KeyStroke(Hwnd target, WParam virtualKey);
 // A mouse event at client coordinates of target: WM_LBUTTONDOWN, WM_LBUTTONUP,
 // WM_LBUTTONDBLCLK (Qt's double-click event), WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_RBUTTONUP.
 void MouseInput(Hwnd target, Message kind, int x, int y);
+// The mouse wheel turned over target's client area, in Qt's eighths of a degree
+// (120 a notch; positive up, and for dx to the left, as Qt counts), Shift held or not.
+void WheelInput(Hwnd target, int dx, int dy, bool shift = false);
 // Press and release at (x, y) of target.
 void Click(Hwnd target, int x, int y);
 // Press and release in the middle of a control.
@@ -38,6 +42,8 @@ std::vector<ColorRef> ShownPixels(Hwnd window, int& width, int& height);
 // Chooses an item of the window's menu bar (or of its system menu) as the user would;
 // false when there is no such enabled item.
 bool ChooseMenuItem(Hwnd window, std::uint16_t id, bool systemMenu = false);
+// The text the menu bar shows for an item, shortcut hint included ("&Next Slide\tF4").
+std::string MenuBarItemText(Hwnd window, std::uint16_t id);
 
 // The user works a scroll bar: request is SB_LINEUP, SB_LINEDOWN, SB_PAGEUP,
 // SB_PAGEDOWN, SB_TOP or SB_BOTTOM; bar is SB_HORZ, SB_VERT (the window's own) or

@@ -30,6 +30,13 @@ void ShutdownPlatform();
 
 inline constexpr Message WM_RBUTTONDOWN = 0x0204;
 inline constexpr Message WM_RBUTTONUP = 0x0205;
+// The mouse wheel over a window's client area: word parameter the keys held (MK_),
+// low word of the long parameter the signed turn, WHEEL_DELTA for one notch away
+// from the user (up) or, for WM_MOUSEHWHEEL, to the right. A fine-grained wheel or
+// a touchpad sends fractions of a notch.
+inline constexpr Message WM_MOUSEWHEEL = 0x020A;
+inline constexpr Message WM_MOUSEHWHEEL = 0x020E;
+inline constexpr int WHEEL_DELTA = 120;
 // Mouse-message word parameter: buttons and keys held.
 inline constexpr WParam MK_LBUTTON = 0x0001;
 inline constexpr WParam MK_RBUTTON = 0x0002;
@@ -108,6 +115,13 @@ std::string GetWindowText(Hwnd hwnd);
 Hwnd GetParent(Hwnd hwnd);
 Hwnd GetDlgCtrlParent(Hwnd control);
 std::uint16_t GetWindowId(Hwnd control);
+// A line of status under a top-level window's menu bar, outside its client area
+// (which shrinks by its height when the line first appears). Top-level windows only.
+bool SetWindowStatusText(Hwnd hwnd, const std::string& text);
+std::string GetWindowStatusText(Hwnd hwnd);
+// The tip shown while the mouse rests on a window (a button's name); empty removes it.
+bool SetToolTip(Hwnd hwnd, const std::string& text);
+std::string GetToolTip(Hwnd hwnd);
 std::string GetClassName(Hwnd hwnd);
 std::uint32_t GetWindowStyle(Hwnd hwnd);
 
@@ -223,6 +237,13 @@ int GetMenuItemCount(Hmenu menu);
 std::string GetMenuString(Hmenu menu, int position);   // by position; popups give their text
 Hmenu GetSubMenu(Hmenu menu, int position);
 std::uint16_t GetMenuItemID(Hmenu menu, int position);  // 0xFFFF for popups
+// The text of the item with this command id, searched through the popups; empty
+// when the menu has none.
+std::string GetMenuItemText(Hmenu menu, std::uint16_t id);
+// A key shown beside an item, right-aligned as desktop menus show their shortcuts
+// ("F3"). Only shown: the key itself is handled by the window as before, and the
+// item's text (GetMenuString) is unchanged.
+bool SetMenuItemKeyHint(Hmenu menu, std::uint16_t id, const std::string& key);
 
 // ---- message boxes -------------------------------------------------------------
 

@@ -93,6 +93,11 @@ void LayoutHost(Window& w) {
         w.menuBar->setGeometry(0, 0, width, mh);
         top = mh;
     }
+    if (w.statusStrip) {
+        const int sh = w.statusStrip->sizeHint().height();
+        w.statusStrip->setGeometry(0, top, width, sh);
+        top += sh;
+    }
     const bool hShown = w.bars[SB_HORZ].shown && w.bars[SB_HORZ].bar;
     const bool vShown = w.bars[SB_VERT].shown && w.bars[SB_VERT].bar;
     const int vw = vShown ? kScrollBarThickness : 0;

@@ -18,6 +18,7 @@ struct MenuItem {
     std::uint16_t id = 0;
     Hmenu popup = 0;
     std::string text;
+    std::string keyHint;   // shown after a tab, as a shortcut
 };
 
 struct MenuRecord {
@@ -79,7 +80,8 @@ void Fill(QWidget* target, Hmenu menu, Hwnd hwnd, Message message, const Window*
             if (sub) Fill(sub, item.popup, hwnd, message, stateOf);
             continue;
         }
-        QAction* action = new QAction(ToQt(item.text), target);
+        const std::string shown = item.keyHint.empty() ? item.text : item.text + "\t" + item.keyHint;
+        QAction* action = new QAction(ToQt(shown), target);
         action->setData(static_cast<unsigned>(item.id));
         bool enabled = !(item.flags & MF_GRAYED);
         if (stateOf && message == WM_SYSCOMMAND) {
@@ -114,6 +116,28 @@ QAction* FindAction(QWidget* root, std::uint16_t id) {
         if (a->data().isValid() && a->data().toUInt() == id) return a;
     }
     return nullptr;
+}
+
+MenuItem* FindItem(Hmenu menu, std::uint16_t id) {
+    MenuRecord* rec = g_menus.Find(menu);
+    if (!rec) return nullptr;
+    for (MenuItem& item : rec->items) {
+        if (item.flags & MF_POPUP) {
+            if (MenuItem* inner = FindItem(item.popup, id)) return inner;
+        } else if (!(item.flags & MF_SEPARATOR) && item.id == id) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+bool Contains(Hmenu outer, Hmenu menu) {
+    if (outer == menu) return true;
+    const MenuRecord* rec = g_menus.Find(outer);
+    if (!rec) return false;
+    for (const MenuItem& item : rec->items)
+        if ((item.flags & MF_POPUP) && Contains(item.popup, menu)) return true;
+    return false;
 }
 
 }  // namespace
@@ -154,6 +178,13 @@ void MenusWindowDestroyed(Hwnd hwnd) {
 }
 
 void ResetMenus() { g_menus.Clear(); }
+
+std::string ShownMenuItemText(Hwnd hwnd, std::uint16_t id) {
+    Window* w = FindWindow(hwnd);
+    if (!w || !w->menuBar || !w->menuBar->isVisibleTo(w->host)) return {};
+    QAction* a = FindAction(w->menuBar, id);
+    return a ? FromQt(a->text()) : std::string();
+}
 
 bool TriggerMenuItem(Hwnd hwnd, std::uint16_t id, bool systemMenu) {
     Window* w = FindWindow(hwnd);
@@ -239,6 +270,22 @@ bool AppendMenu(Hmenu menu, std::uint16_t flags, std::uint16_t idOrPopup, const 
     for (Hwnd h : TopLevelWindows()) {
         Window* w = FindWindow(h);
         if (w && w->menu == menu) RebuildMenuBar(*w);
+    }
+    return true;
+}
+
+std::string GetMenuItemText(Hmenu menu, std::uint16_t id) {
+    const MenuItem* item = FindItem(menu, id);
+    return item ? item->text : std::string();
+}
+
+bool SetMenuItemKeyHint(Hmenu menu, std::uint16_t id, const std::string& key) {
+    MenuItem* item = FindItem(menu, id);
+    if (!item) return false;
+    item->keyHint = key;
+    for (Hwnd h : TopLevelWindows()) {
+        Window* w = FindWindow(h);
+        if (w && w->menu && Contains(w->menu, menu)) RebuildMenuBar(*w);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include "platform/testing.h"
 #include "platform/testing_wm.h"
@@ -12,6 +13,7 @@
 
 namespace platform::wm {
 bool TriggerMenuItem(Hwnd hwnd, std::uint16_t id, bool systemMenu);
+std::string ShownMenuItemText(Hwnd hwnd, std::uint16_t id);
 }
 
 namespace platform::testing {
@@ -66,6 +68,15 @@ void KeyStroke(Hwnd target, WParam virtualKey) {
     PressKey(target, virtualKey, false);
 }
 
+void WheelInput(Hwnd target, int dx, int dy, bool shift) {
+    QWidget* widget = WidgetOf(target);
+    if (!widget) return;
+    const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent e(local, widget->mapToGlobal(local), QPoint(), QPoint(dx, dy), Qt::NoButton,
+                  shift ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &e);
+}
+
 void MouseInput(Hwnd target, Message kind, int x, int y) {
     QWidget* widget = WidgetOf(target);
     if (!widget) return;
@@ -115,6 +126,8 @@ std::vector<ColorRef> ShownPixels(Hwnd window, int& width, int& height) {
 }
 
 bool ChooseMenuItem(Hwnd window, std::uint16_t id, bool systemMenu) { return TriggerMenuItem(window, id, systemMenu); }
+
+std::string MenuBarItemText(Hwnd window, std::uint16_t id) { return ShownMenuItemText(window, id); }
 
 void ScrollBarAction(Hwnd window, int bar, WParam request) {
     WindowScrollBar* sb = BarOf(window, bar);

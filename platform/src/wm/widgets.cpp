@@ -1,11 +1,14 @@
 // Qt event handling of the window widgets: paint, mouse, keys, frame changes.
 #include "widgets.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include "wm.h"
@@ -115,6 +118,26 @@ void ClientWidget::mouseMoveEvent(QMouseEvent* e) {
     Window* w = FindWindow(hwnd_);
     if (!w || !w->enabled) return;
     SendMouse(WM_MOUSEMOVE, e);
+}
+
+void ClientWidget::wheelEvent(QWheelEvent* e) {
+    Window* w = FindWindow(hwnd_);
+    if (!w || !w->enabled || IsDialog(*w)) {
+        e->ignore();
+        return;
+    }
+    WParam keys = 0;
+    if (e->modifiers() & Qt::ShiftModifier) keys |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier) keys |= MK_CONTROL;
+    const QPoint turn = e->angleDelta();
+    const auto turnParam = [](int t) {
+        return MAKELONG(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(t, -32768, 32767))), 0);
+    };
+    const Hwnd target = hwnd_;
+    // Qt counts a horizontal turn to the left as positive; the message, to the right.
+    if (turn.y() != 0) SendMessage(target, WM_MOUSEWHEEL, keys, turnParam(turn.y()));
+    if (turn.x() != 0 && IsWindow(target)) SendMessage(target, WM_MOUSEHWHEEL, keys, turnParam(-turn.x()));
+    e->accept();
 }
 
 void ClientWidget::keyPressEvent(QKeyEvent* e) {

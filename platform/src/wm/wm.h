@@ -107,6 +107,7 @@ struct Window {
     QPointer<ClientWidget> client;   // windows with a client area of their own
     std::unique_ptr<QImage> backing; // what the client area shows
     QMenuBar* menuBar = nullptr;     // owned by host
+    QWidget* statusStrip = nullptr;  // owned by host: a line of status under the menu bar
 
     QRegion invalid;
     bool erasePending = false;

@@ -1,0 +1,183 @@
+// What a person of today expects of the main window beside the menu and the scroll
+// bars: the wheel and the keys scroll (and the peer follows), picture buttons name
+// themselves, and the menu shows the function keys.
+#include <string>
+
+#include "app/link_sign.h"
+#include "app_env.h"
+#include "link/link.h"
+#include "link/link_config.h"
+#include "platform/testing_wm.h"
+#include "presentation/display.h"
+#include "toolbox/toolbox.h"
+
+namespace apptest {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Packet 78 or 79 as the scroll bars send it: position and request as counted texts.
+Bytes ScrollPacket(std::uint8_t code, int position, int request) {
+    Bytes p = {0xC0, code, 0};
+    for (int v : {position, request}) {
+        const std::string s = std::to_string(v);
+        p.push_back(static_cast<std::uint8_t>(s.size()));
+        p.insert(p.end(), s.begin(), s.end());
+    }
+    p[2] = static_cast<std::uint8_t>(p.size());
+    return p;
+}
+
+class DesktopHabits : public AppEnv {
+protected:
+    platform::Hwnd StartWithPicture() {
+        const platform::Hwnd w = Start();
+        const platform::Hglobal dib = Picture(1600, 1200);
+        EXPECT_EQ(presentation::BuildSlideView(w, dib, ""), 1);
+        platform::GlobalFree(dib);
+        Connect();
+        return w;
+    }
+};
+
+TEST_F(DesktopHabits, KeysScrollAsTheBarsDoAndThePeerIsToldTheSame) {
+    const platform::Hwnd w = StartWithPicture();
+    platform::Rect client;
+    platform::GetClientRect(w, client);
+    int minV = 0, maxV = 0;
+    platform::GetScrollRange(w, platform::SB_VERT, minV, maxV);
+    ASSERT_GT(maxV, client.height());
+
+    struct Case {
+        platform::WParam key;
+        Bytes packet;   // empty: the view does not move, nothing is sent
+        int bar;
+        int position;   // the bar's position afterwards
+    };
+    const int line = client.height() / 4;
+    const Case cases[] = {
+        {platform::VK_UP, {}, platform::SB_VERT, 0},   // already at the top
+        {platform::VK_DOWN, ScrollPacket(79, 0, platform::SB_LINEDOWN), platform::SB_VERT, line},
+        {platform::VK_NEXT, ScrollPacket(79, 0, platform::SB_PAGEDOWN), platform::SB_VERT, line + client.height()},
+        {platform::VK_PRIOR, ScrollPacket(79, 0, platform::SB_PAGEUP), platform::SB_VERT, line},
+        {platform::VK_END, ScrollPacket(79, maxV, platform::SB_THUMBPOSITION), platform::SB_VERT, maxV},
+        {platform::VK_DOWN, {}, platform::SB_VERT, maxV},   // already at the bottom
+        {platform::VK_HOME, ScrollPacket(79, 0, platform::SB_THUMBPOSITION), platform::SB_VERT, 0},
+        {platform::VK_RIGHT, ScrollPacket(78, 0, platform::SB_LINERIGHT), platform::SB_HORZ, client.width() / 4},
+        {platform::VK_LEFT, ScrollPacket(78, 0, platform::SB_LINELEFT), platform::SB_HORZ, 0},
+    };
+    for (const Case& c : cases) {
+        platform::testing::PressKey(w, c.key, true);
+        platform::testing::PressKey(w, c.key, false);
+        platform::testing::ProcessPendingMessages();
+        EXPECT_EQ(LineBytes(), c.packet) << "key " << c.key;
+        EXPECT_EQ(platform::GetScrollPos(w, c.bar), c.position) << "key " << c.key;
+    }
+}
+
+TEST_F(DesktopHabits, TheWheelScrollsALinePerNotchAndSidewaysWithShift) {
+    const platform::Hwnd w = StartWithPicture();
+    platform::Rect client;
+    platform::GetClientRect(w, client);
+
+    platform::testing::WheelInput(w, 0, -120);   // towards the user: down
+    EXPECT_EQ(LineBytes(), ScrollPacket(79, 0, platform::SB_LINEDOWN));
+    EXPECT_EQ(platform::GetScrollPos(w, platform::SB_VERT), client.height() / 4);
+
+    // A fine wheel: half a notch moves nothing yet, the second half moves a line.
+    platform::testing::WheelInput(w, 0, -60);
+    EXPECT_TRUE(LineBytes().empty());
+    platform::testing::WheelInput(w, 0, -60);
+    EXPECT_EQ(LineBytes(), ScrollPacket(79, 0, platform::SB_LINEDOWN));
+
+    platform::testing::WheelInput(w, 0, 240);   // two notches up
+    EXPECT_EQ(LineBytes(), []{
+        Bytes two = ScrollPacket(79, 0, platform::SB_LINEUP);
+        const Bytes one = two;
+        two.insert(two.end(), one.begin(), one.end());
+        return two;
+    }());
+    EXPECT_EQ(platform::GetScrollPos(w, platform::SB_VERT), 0);
+
+    platform::testing::WheelInput(w, 0, -120, true);   // Shift: down turns right
+    EXPECT_EQ(LineBytes(), ScrollPacket(78, 0, platform::SB_LINERIGHT));
+    platform::testing::WheelInput(w, 120, 0);          // a tilt to the left
+    EXPECT_EQ(LineBytes(), ScrollPacket(78, 0, platform::SB_LINELEFT));
+    EXPECT_EQ(platform::GetScrollPos(w, platform::SB_HORZ), 0);
+}
+
+TEST_F(DesktopHabits, WithoutAPictureKeysAndWheelMoveNothing) {
+    const platform::Hwnd w = Start();
+    Connect();
+    for (const platform::WParam key : {platform::VK_DOWN, platform::VK_NEXT, platform::VK_END})
+        platform::testing::KeyStroke(w, key);
+    platform::testing::WheelInput(w, 0, -360);
+    platform::testing::ProcessPendingMessages();
+    EXPECT_TRUE(LineBytes().empty());
+}
+
+TEST_F(DesktopHabits, PictureButtonsAreNamedAfterTheirCommandAndKey) {
+    Start();
+    const platform::Hwnd tools = app::State().toolboxWindow;
+    ASSERT_TRUE(platform::IsWindow(tools));
+    const struct {
+        std::uint16_t id;
+        const char* name;
+    } cases[] = {
+        {10, "Previous Slide (F3)"}, {12, "Next Slide (F4)"}, {14, "Select Slide..."},
+        {30, "Corvane (F6)"},        {32, "Tool Attributes (F2)"}, {84, "Dial"},
+        {22, "Exit PC Corvane"},     {26, "Pointer or Draw Tool"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::GetToolTip(platform::GetDlgItem(tools, c.id)), c.name) << c.id;
+    EXPECT_EQ(toolbox::ButtonName(91), "1");
+    EXPECT_EQ(toolbox::ButtonName(90), "0");
+}
+
+TEST_F(DesktopHabits, TheMenuShowsTheFunctionKeysAndKeepsItsTexts) {
+    const platform::Hwnd w = Start();
+    const platform::Hmenu menu = app::State().mainMenu;
+    ASSERT_TRUE(platform::SetMenu(w, menu));
+    const struct {
+        std::uint16_t id;
+        const char* shown;
+    } cases[] = {
+        {10, "&Previous Slide\tF3"}, {12, "&Next Slide\tF4"}, {30, "&Corvane\tF6"},
+        {32, "&Tool Attributes\tF2"}, {18, "&Load File..."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::testing::MenuBarItemText(w, c.id), c.shown) << c.id;
+    EXPECT_EQ(platform::GetMenuItemText(menu, 12), "&Next Slide") << "the item's own text is unchanged";
+}
+
+TEST_F(DesktopHabits, TheLinkSignFollowsTheCallAndTheTransfer) {
+    const platform::Hwnd w = Start();
+    EXPECT_EQ(platform::GetWindowStatusText(w), "Not connected - COM1, Null Modem");
+    // A call comes up: the dialogs of the link hand the port back to the main window.
+    app::State().linkConfig.connected = 1;
+    line::ArmPortNotifications(line::PortId(app::State().linkConfig), w);
+    EXPECT_EQ(platform::GetWindowStatusText(w), "In a call over COM1, Null Modem");
+    app::State().transferFile = "DECK.PRS";
+    app::State().transferSending = true;
+    EXPECT_EQ(app::LinkSignText(), "In a call over COM1, Null Modem - sending DECK.PRS");
+    app::State().transferFile.clear();
+    // The port lost: the sign says what to do.
+    line::FallBackToNullModem();
+    EXPECT_EQ(platform::GetWindowStatusText(w), "No port open - choose one in Communications > Modem Setup");
+}
+
+TEST_F(DesktopHabits, TheStatusLineLiesOutsideTheClientArea) {
+    const platform::Hwnd w = Start();
+    platform::Rect outer, client;
+    platform::GetWindowRect(w, outer);
+    platform::GetClientRect(w, client);
+    const int before = client.height();
+    platform::SetWindowStatusText(w, "another text");
+    platform::GetClientRect(w, client);
+    EXPECT_EQ(client.height(), before) << "a new text moves nothing";
+    platform::Rect after;
+    platform::GetWindowRect(w, after);
+    EXPECT_EQ(after, outer);
+}
+
+}  // namespace
+}  // namespace apptest

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""The habits of a desktop program, tried through the running program under a window
+manager: a picture button names itself in a tool tip, the menu shows the function
+keys, the link sign follows a call on both sides, and the mouse wheel and the keys
+scroll the slide on both sides of the call."""
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop  # noqa: E402
+import sides  # noqa: E402
+from desktop import wait_for  # noqa: E402
+
+
+class DesktopHabits(unittest.TestCase):
+    def setUp(self):
+        self.root = sides.scratch("habits")
+        deck = sides.make_deck(os.path.join(self.root, "deck"))
+        self.cable = desktop.PseudoTerminalPair(self.root)
+        self.screen_a = desktop.Display()
+        self.screen_b = desktop.Display()
+        folder_a = sides.make_side(os.path.join(self.root, "A"), self.cable.a, deck)
+        folder_b = sides.make_side(os.path.join(self.root, "B"), self.cable.b, deck, x=200, y=120)
+        self.a = desktop.Program(self.screen_a, folder_a, sides.WINKRVN, os.path.join(self.root, "a.log"))
+        self.b = desktop.Program(self.screen_b, folder_b, sides.WINKRVN, os.path.join(self.root, "b.log"))
+
+    def tearDown(self):
+        sides.end_two_sides(self)
+
+    def client(self, program):
+        image = program.display.shot(program.window)
+        return image.crop((0, 30, image.width - 20, image.height - 20))
+
+    def same_picture(self):
+        a, b = self.client(self.a), self.client(self.b)
+        return a.size == b.size and a.tobytes() == b.tobytes()
+
+    def sign(self, program):
+        """The link sign: the status line under the menu bar, read off the screen."""
+        image = program.display.shot(program.window)
+        return program.display.read_text(image.crop((0, 19, image.width, 39)))
+
+    def signs_say(self, words):
+        return wait_for("both link signs to say %r" % words,
+                        lambda: all(words in self.sign(p) for p in (self.a, self.b)), timeout=10)
+
+    def scrolls_both(self, what, act):
+        before_a, before_b = self.client(self.a).tobytes(), self.client(self.b).tobytes()
+        act()
+        wait_for(what + " to scroll this side", lambda: self.client(self.a).tobytes() != before_a)
+        wait_for(what + " to scroll the peer", lambda: self.client(self.b).tobytes() != before_b)
+        wait_for(what + ": both views alike", self.same_picture)
+
+    def test_tool_tips_menu_keys_and_scrolling(self):
+        sa, sb = self.screen_a, self.screen_b
+        # A tool tip read off the screen: the mouse rests on the toolbox's Next Slide button.
+        toolbox = sa.wait_window("^ToolBox$")
+        tx, ty, tw, th = sa.geometry(toolbox)
+        x, y = tx + tw // 16, ty + th * 3 // 4
+        for step in range(5):   # a hand coming to rest on the button
+            sa.xdotool("mousemove", x + step, y)
+            time.sleep(0.1)
+
+        def tip_read():
+            shot = sa.shot()
+            # The tip shows just below the pointer, under the buttons' lower edge.
+            text = sa.read_text(shot.crop((max(0, x - 40), y + 16, min(shot.width, x + 260), min(shot.height, y + 60))))
+            return text if "Next Slide" in text else False
+        text = wait_for("the tool tip of Next Slide", tip_read, timeout=8)
+        self.assertIn("F4", text)
+
+        # The menu shows the function key beside its item.
+        sa.keys(self.a.window, "alt+f")
+        time.sleep(0.5)
+        x, y, w, h = sa.geometry(self.a.window)
+        shot = sa.shot()
+        menu_text = sa.read_text(shot.crop((x, y, min(shot.width, x + 300), min(shot.height, y + 260))))
+        sa.xdotool("key", "Escape")
+        self.assertIn("F4", menu_text, menu_text)
+        self.assertIn("Next Slide", menu_text)
+
+        # A call, and the same presentation on both sides; the link sign follows it.
+        self.signs_say("Not connected")
+        incoming, connect = sb.watch_dialog("Incoming Call"), sa.watch_dialog("Connect Message")
+        sa.keys(self.a.window, "alt+c", "d")
+        incoming.expect("CONNECT")
+        connect.expect("CONNECT")
+        sa.wait_gone("^Connect Message$")
+        sb.wait_gone("^Incoming Call$")
+        self.signs_say("In a call over COM1")
+        sa.keys(self.a.window, "alt+f", "l")
+        dialog = sa.wait_window("^Load A Presentation")
+        sa.activate(dialog)
+        sa.type("DECK.PRS")
+        sa.xdotool("key", "Return")
+        wait_for("both on slide 1", lambda: "Slide 1 of 4" in self.a.title() and "Slide 1 of 4" in self.b.title())
+        wait_for("the same slide on both screens", self.same_picture)
+
+        # The wheel turned over the slide scrolls both sides; Shift turns it sideways. (The
+        # slides are vertical gradients: sideways moves show while the title is in view.)
+        x, y, w, h = sa.geometry(self.a.window)
+        sa.xdotool("mousemove", x + w // 2, y + h // 2)
+        self.scrolls_both("Shift and the wheel", lambda: (sa.xdotool("keydown", "shift"),
+                                                          sa.xdotool("click", "--repeat", 2, "--delay", 100, 5),
+                                                          sa.xdotool("keyup", "shift")))
+        self.scrolls_both("Left", lambda: sa.keys(self.a.window, "Left"))
+        self.scrolls_both("the wheel", lambda: sa.xdotool("click", "--repeat", 2, "--delay", 100, 5))
+        # The keys: End goes to the bottom, Home back to the top.
+        self.scrolls_both("End", lambda: sa.keys(self.a.window, "End"))
+        self.scrolls_both("Home", lambda: sa.keys(self.a.window, "Home"))
+
+        # The peer hangs up: the sign goes back on both sides.
+        sb.keys(self.b.window, "alt+c", "h")
+        self.signs_say("Not connected")
+        self.assertTrue(self.a.alive() and self.b.alive())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
