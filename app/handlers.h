@@ -1,6 +1,9 @@
 // The message handlers of the main window, one file each, routed by MAINWNDPROC.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/types.h"
 
 namespace app {
@@ -18,6 +21,8 @@ void OnKeyUp(platform::Hwnd window, platform::WParam virtualKey);
 // requests. OnScrollKey is false for a key that does not scroll.
 bool OnScrollKey(platform::Hwnd window, platform::WParam virtualKey);
 void OnWheel(platform::Hwnd window, bool sideways, platform::WParam keys, platform::LParam turnParam);
+// Files dropped on the main window: one presentation or picture loads as Load File.
+void OnDropFiles(platform::Hwnd window, const std::vector<std::string>& paths);
 
 // The window's state and placement, and its scrolling, mirrored to and from the peer.
 platform::LResult OnSysCommand(platform::Hwnd window, platform::WParam command, platform::LParam lParam);

@@ -89,6 +89,7 @@ platform::LResult OnCreate(platform::Hwnd window, platform::WParam wParam, platf
     s.linkConfig.connected = 0;
     protocol::ClearReceiveRing();
     RefreshLinkSign();
+    platform::DragAcceptFiles(window, true);
 
     s.pointCursor = platform::LoadCursor(s.instance, resources::kPointingCursor);
     s.drawCursor = platform::LoadCursor(s.instance, resources::kDrawingCursor);

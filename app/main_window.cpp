@@ -59,6 +59,9 @@ platform::LResult MAINWNDPROC(platform::Hwnd window, platform::Message message, 
     case WM_KEYUP:
         OnKeyUp(window, wParam);
         return DefWindowProc(window, message, wParam, lParam);
+    case WM_DROPFILES:
+        if (lParam != 0) OnDropFiles(window, *reinterpret_cast<const std::vector<std::string>*>(lParam));
+        return 0;
     case WM_KEYDOWN:
         if (OnScrollKey(window, wParam)) return 0;
         return DefWindowProc(window, message, wParam, lParam);

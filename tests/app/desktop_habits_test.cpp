@@ -5,6 +5,7 @@
 
 #include "app/link_sign.h"
 #include "app_env.h"
+#include "platform/module.h"
 #include "link/link.h"
 #include "link/link_config.h"
 #include "platform/testing_wm.h"
@@ -177,6 +178,61 @@ TEST_F(DesktopHabits, TheStatusLineLiesOutsideTheClientArea) {
     platform::Rect after;
     platform::GetWindowRect(w, after);
     EXPECT_EQ(after, outer);
+}
+
+TEST_F(DesktopHabits, ADroppedPictureLoadsAsLoadFileAndThePeerIsTold) {
+    platform::SetComponentDirectory(KRVN_BINARY_DIR "/bin");
+    const platform::Hwnd w = Start();
+    Connect();
+    // A BMP file: the file header, then the picture.
+    const platform::Hglobal dib = Picture(40, 30);
+    std::string bytes = "BM";
+    const std::size_t dibSize = platform::GlobalSize(dib);
+    const std::uint32_t fileSize = static_cast<std::uint32_t>(14 + dibSize), offset = 14 + 40;
+    for (std::uint32_t v : {fileSize, 0u, offset})
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>(v >> (8 * i));
+    {
+        platform::GlobalLockGuard lock(dib);
+        bytes.append(lock.get<char>(), dibSize);
+    }
+    platform::GlobalFree(dib);
+    WriteFile("DROPPED.BMP", bytes);
+
+    platform::testing::DropFiles(w, {(scratch_ / "DROPPED.BMP").string()});
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front().text;
+    EXPECT_TRUE(app::State().imageShown);
+    const Bytes line = LineBytes();
+    const std::string name = "DROPPED.BMP";
+    ASSERT_GE(line.size(), 3u);
+    EXPECT_EQ(line[1], 18) << "the peer is told the file's name, as Load File tells it";
+    EXPECT_NE(std::string(line.begin(), line.end()).find(name), std::string::npos);
+    platform::SetComponentDirectory("");
+}
+
+TEST_F(DesktopHabits, WhatCannotBeLoadedIsRefusedWithAMessageAndChangesNothing) {
+    const platform::Hwnd w = Start();
+    Connect();
+    fs::create_directories(scratch_ / "Slides");
+    WriteFile("notes.txt", "hello");
+    WriteFile("A.BMP", "BM");
+    const struct {
+        std::vector<std::string> dropped;
+        const char* says;
+    } cases[] = {
+        {{(scratch_ / "Slides").string()}, "Slides is a folder."},
+        {{(scratch_ / "notes.txt").string()}, "notes.txt is not a file PC Corvane opens."},
+        {{(scratch_ / "A.BMP").string(), (scratch_ / "notes.txt").string()}, "Drop one file at a time"},
+        {{"https://example.org/deck.prs"}, "Only files on this computer can be dropped here"},
+    };
+    for (const auto& c : cases) {
+        platform::testing::ClearModalRecords();
+        platform::testing::DropFiles(w, c.dropped);
+        ASSERT_EQ(Boxes().size(), 1u) << c.says;
+        EXPECT_EQ(Boxes().front().caption, "Drop A File");
+        EXPECT_EQ(Boxes().front().text.rfind(c.says, 0), 0u) << Boxes().front().text;
+        EXPECT_TRUE(LineBytes().empty()) << c.says;
+        EXPECT_FALSE(app::State().imageShown);
+    }
 }
 
 }  // namespace

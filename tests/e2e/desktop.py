@@ -283,10 +283,11 @@ class DialogWatch:
 class Program:
     """WINKRVN started in a folder of its own on a display."""
 
-    def __init__(self, display, folder, binary, log):
+    def __init__(self, display, folder, binary, log, args=()):
         self.display = display
         self.log = open(log, "wb")
-        self.proc = subprocess.Popen([binary], cwd=folder, env=display.env, stdout=self.log, stderr=self.log)
+        self.proc = subprocess.Popen([binary, *args], cwd=folder, env=display.env, stdout=self.log,
+                                     stderr=self.log)
         self.window = display.wait_window("^PC Corvane")
 
     def alive(self):

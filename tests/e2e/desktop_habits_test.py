@@ -4,6 +4,7 @@ manager: a picture button names itself in a tool tip, the menu shows the functio
 keys, the link sign follows a call on both sides, and the mouse wheel and the keys
 scroll the slide on both sides of the call."""
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -115,6 +116,73 @@ class DesktopHabits(unittest.TestCase):
         sb.keys(self.b.window, "alt+c", "h")
         self.signs_say("Not connected")
         self.assertTrue(self.a.alive() and self.b.alive())
+
+    def drop(self, display, paths, onto):
+        """Drags paths from a drag source (as from a file manager) and drops them on a window."""
+        source = subprocess.Popen([os.path.join(sides.BIN, "krvn_dragsource"), "700", "600", *paths],
+                                  env=display.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = display.wait_window("^Drag Source$")
+            sx, sy, sw, sh = display.geometry(window)
+            x, y, w, h = display.geometry(onto)
+            display.xdotool("mousemove", sx + sw // 2, sy + sh // 2)
+            time.sleep(0.2)
+            display.xdotool("mousedown", 1)
+            for i in range(1, 11):   # a hand carrying the files over
+                time.sleep(0.05)
+                display.xdotool("mousemove", sx + (x + w // 2 - sx) * i // 10, sy + (y + h // 2 - sy) * i // 10)
+            time.sleep(0.3)
+            display.xdotool("mouseup", 1)
+            time.sleep(0.3)
+        finally:
+            source.terminate()
+            source.wait(5)
+
+    def test_dropped_files_load_on_both_sides(self):
+        sa, sb = self.screen_a, self.screen_b
+        incoming, connect = sb.watch_dialog("Incoming Call"), sa.watch_dialog("Connect Message")
+        sa.keys(self.a.window, "alt+c", "d")
+        incoming.expect("CONNECT")
+        connect.expect("CONNECT")
+        sa.wait_gone("^Connect Message$")
+        sb.wait_gone("^Incoming Call$")
+
+        # A presentation dropped on one side opens on both.
+        self.drop(sa, [os.path.join(self.root, "A", "DECK.PRS")], self.a.window)
+        wait_for("both on slide 1", lambda: "Slide 1 of 4" in self.a.title() and "Slide 1 of 4" in self.b.title())
+        wait_for("the same slide on both screens", self.same_picture)
+
+        # What cannot be loaded is refused with a message, and nothing changes.
+        folder = os.path.join(self.root, "A", "Slides")
+        os.makedirs(folder)
+        for paths, words in (([folder], "is a folder"),
+                             ([os.path.join(self.root, "A", "KRVN.INI")], "not a file PC Corvane opens"),
+                             ([os.path.join(self.root, "A", "DECK.PRS"), os.path.join(self.root, "A", "KRVN.INI")],
+                              "one file at a time")):
+            box = sa.watch_dialog("Drop A File")
+            self.drop(sa, paths, self.a.window)
+            box.expect(words)
+            sa.xdotool("key", "Return")
+            sa.wait_gone("^Drop A File$")
+            self.assertIn("Slide 1 of 4", self.a.title())
+            self.assertIn("Slide 1 of 4", self.b.title())
+
+    def test_a_file_named_at_start_is_shown(self):
+        screen = desktop.Display()
+        os.makedirs(os.path.join(self.root, "C-cable"))
+        cable = desktop.PseudoTerminalPair(os.path.join(self.root, "C-cable"))
+        try:
+            folder = os.path.join(self.root, "C")
+            sides.make_side(folder, cable.a, os.path.join(self.root, "A", "DECK.PRS"))
+            program = desktop.Program(screen, folder, sides.WINKRVN, os.path.join(self.root, "c.log"),
+                                      args=["DECK.PRS"])
+            try:
+                wait_for("the named presentation at start", lambda: "Slide 1 of 4" in program.title(), timeout=15)
+            finally:
+                program.stop()
+        finally:
+            screen.close()
+            cable.close()
 
 
 if __name__ == "__main__":

@@ -30,6 +30,9 @@ void MouseInput(Hwnd target, Message kind, int x, int y);
 // The mouse wheel turned over target's client area, in Qt's eighths of a degree
 // (120 a notch; positive up, and for dx to the left, as Qt counts), Shift held or not.
 void WheelInput(Hwnd target, int dx, int dy, bool shift = false);
+// Files dragged from a file manager and dropped on a top-level window, as paths
+// (or other addresses, such as "https://..."), through Qt's drag-and-drop events.
+void DropFiles(Hwnd window, const std::vector<std::string>& addresses);
 // Press and release at (x, y) of target.
 void Click(Hwnd target, int x, int y);
 // Press and release in the middle of a control.

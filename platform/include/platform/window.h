@@ -37,6 +37,11 @@ inline constexpr Message WM_RBUTTONUP = 0x0205;
 inline constexpr Message WM_MOUSEWHEEL = 0x020A;
 inline constexpr Message WM_MOUSEHWHEEL = 0x020E;
 inline constexpr int WHEEL_DELTA = 120;
+// Files dropped on a top-level window that accepts them (DragAcceptFiles). The long
+// parameter points to the dropped paths, a const std::vector<std::string>, valid
+// while the message is handled; what was not a local file is left out of it, so the
+// list may be empty.
+inline constexpr Message WM_DROPFILES = 0x0233;
 // Mouse-message word parameter: buttons and keys held.
 inline constexpr WParam MK_LBUTTON = 0x0001;
 inline constexpr WParam MK_RBUTTON = 0x0002;
@@ -115,6 +120,8 @@ std::string GetWindowText(Hwnd hwnd);
 Hwnd GetParent(Hwnd hwnd);
 Hwnd GetDlgCtrlParent(Hwnd control);
 std::uint16_t GetWindowId(Hwnd control);
+// A top-level window takes files dropped on it (WM_DROPFILES), or no longer.
+bool DragAcceptFiles(Hwnd hwnd, bool accept);
 // A line of status under a top-level window's menu bar, outside its client area
 // (which shrinks by its height when the line first appears). Top-level windows only.
 bool SetWindowStatusText(Hwnd hwnd, const std::string& text);

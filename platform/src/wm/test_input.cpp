@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include "platform/testing.h"
@@ -66,6 +67,18 @@ void PressKey(Hwnd target, WParam virtualKey, bool down, bool alt) {
 void KeyStroke(Hwnd target, WParam virtualKey) {
     PressKey(target, virtualKey, true);
     PressKey(target, virtualKey, false);
+}
+
+void DropFiles(Hwnd window, const std::vector<std::string>& addresses) {
+    Window* w = FindWindow(window);
+    if (!w || !w->host || !w->host->findChild<QObject*>("krvn_drop_filter", Qt::FindDirectChildrenOnly)) return;
+    QList<QUrl> urls;
+    for (const std::string& a : addresses) {
+        const QString text = QString::fromLocal8Bit(a.c_str());
+        urls.push_back(text.startsWith('/') ? QUrl::fromLocalFile(text) : QUrl(text));
+    }
+    FilesDropped(window, urls);
+    ProcessPendingMessages();
 }
 
 void WheelInput(Hwnd target, int dx, int dy, bool shift) {

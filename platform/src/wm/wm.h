@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QImage>
 #include <QPointer>
+#include <QList>
 #include <QRegion>
+#include <QUrl>
 #include <QWidget>
 
 #include <deque>
@@ -208,6 +210,8 @@ QRect OuterRect(const Window& w);
 void GeometryFromQt(Window& w);
 void ApplyShowState(Window& w, ShowState state);
 void LayoutHost(Window& w);
+// Files dropped on a window that accepts them: WM_DROPFILES with the local paths.
+void FilesDropped(Hwnd hwnd, const QList<QUrl>& urls);
 
 // ---- input, focus and cursors (input.cpp) ----
 WParam VirtualKeyFromQt(int qtKey);
