@@ -1,11 +1,13 @@
 // Answering: the incoming-call dialog 71, opened by bytes that arrive while no link
 // is up. It polls the port once a second for up to 45 seconds; over a cable it
 // answers the caller's "CONNECT" with its own.
+#include <algorithm>
 #include <optional>
 
 #include "app/errors.h"
 #include "link/link.h"
 #include "link/link_internal.h"
+#include "link/modem_results.h"
 #include "link/response_matcher.h"
 #include "platform/clock.h"
 #include "platform/comm.h"
@@ -30,6 +32,7 @@ struct AnswerRun {
     bool reporting = false;   // a report of the dialog is on screen
     int seconds = 0;
     ResponseMatcher matcher{kAnswerResponses};
+    NumericResults numeric;   // a modem's numeric RING and connect results
 };
 std::optional<AnswerRun> run;
 
@@ -87,6 +90,17 @@ void Open(platform::Hwnd dialog) {
     platform::ShowWindow(dialog, platform::SW_SHOW);
 }
 
+void Receive(platform::Hwnd dialog, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        run->matcher.feed(bytes[i], [&](std::size_t entry) { Recognised(dialog, entry); });
+        if (IsCableLink()) continue;
+        const auto numeric = run->numeric.feed(bytes[i]);
+        if (!numeric) continue;
+        const auto* entry = std::find(std::begin(kAnswerResponses), std::end(kAnswerResponses), *numeric);
+        if (entry != std::end(kAnswerResponses)) Recognised(dialog, static_cast<std::size_t>(entry - kAnswerResponses));
+    }
+}
+
 void Tick(platform::Hwnd dialog) {
     if (run->reporting) return;
     if (++run->seconds >= kTimeOutSeconds) {
@@ -125,13 +139,9 @@ LResult IncomingCallDialog(Hwnd dialog, Message msg, WParam wParam, LParam lPara
                 line::CloseAnswering(dialog);
             }
             return 1;
-        case WM_USER: {
-            if (!line::run || !lParam) return 1;
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(lParam);
-            for (WParam i = 0; i < wParam; ++i)
-                line::run->matcher.feed(bytes[i], [&](std::size_t entry) { line::Recognised(dialog, entry); });
+        case WM_USER:
+            if (line::run && lParam) line::Receive(dialog, reinterpret_cast<const std::uint8_t*>(lParam), wParam);
             return 1;
-        }
         case WM_CLOSE:
             line::CloseAnswering(dialog);
             return 1;

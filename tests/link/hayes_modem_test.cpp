@@ -1,0 +1,146 @@
+// The modem link against a Hayes modem on the line that answers as real ones do, a
+// moment after each command: numeric results (ATV0) and NO ANSWER are understood.
+#include <cstring>
+
+#include "hayes_line.h"
+#include "link_env.h"
+#include "platform/clock.h"
+
+namespace {
+
+using linktest::Bytes;
+using linktest::HayesLine;
+using linktest::LinkEnv;
+using linktest::Text;
+using namespace platform;
+
+constexpr std::uint16_t kNumber = 106;
+constexpr std::uint16_t kDial = 129;
+
+class HayesModem : public LinkEnv {
+protected:
+    void SetUp() override {
+        LinkEnv::SetUp();
+        modem.Listen();
+        UseModem("ATZ", "", "ATDT");
+    }
+    void UseModem(const std::string& init, const std::string& suffix, const std::string& prefix) {
+        WriteFile("MODEMS.INI", std::string("[Devices]\nCOM1=memory:") + apptest::kLine +
+                                    "\n[Ports]\nPortNum=COM1\nPortSet=2400\n[Modems]\nDefault Modem=Hayes\n"
+                                    "Default Init=" + init + "\nDefault Suffix=" + suffix +
+                                    "\nDefault Prefix=" + prefix + "\nDefault Hangup=ATH0\n");
+    }
+    void StartWithTheModem() {
+        Start();
+        LineBytes();
+        platform::testing::ClearModalRecords();
+    }
+    // Dials number from the keypad; dialling drives dialog 68, afterwards runs once the
+    // dialling dialog has ended and the keypad is back, then the keypad is cancelled.
+    void DialFromTheKeypad(const std::string& number, std::function<void(Hwnd)> dialling,
+                           std::function<void()> afterwards = [] {}) {
+        platform::testing::QueueDialogAction(69, [=, this](Hwnd keypad) {
+            SetDlgItemText(keypad, kNumber, number);
+            platform::testing::QueueDialogAction(68, dialling);
+            SendMessage(keypad, WM_COMMAND, kDial, 0);
+            if (IsWindow(keypad) && Link().connected == 0) {
+                afterwards();
+                SendMessage(keypad, WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        Command(84);
+    }
+    HayesLine modem{kLineName};
+};
+
+// The modem echoes the initialisation (which ends in a digit) and answers with a code.
+struct InitCase {
+    const char* what;
+    std::string result;
+    bool accepts;
+    std::string shown;
+};
+
+class NumericInitialisation : public HayesModem, public ::testing::WithParamInterface<InitCase> {};
+
+TEST_P(NumericInitialisation, IsUnderstood) {
+    const InitCase& c = GetParam();
+    UseModem("ATZV0", "S0=0", "ATDT");
+    modem.numeric = true;
+    modem.commandResult = c.result;
+    platform::testing::QueueMessageBoxAnswer(IDNO);
+    Start();
+    EXPECT_EQ(modem.commands, std::vector<std::string>{"ATZV0S0=0"});
+    ASSERT_NE(LastDialog(67), nullptr);
+    EXPECT_TRUE(ShowedText(LastDialog(67), c.shown));
+    EXPECT_EQ(LastDialog(67)->result, c.accepts ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, NumericInitialisation,
+                         ::testing::Values(InitCase{"Ok", "OK", true, "Hayes Initialized"},
+                                           InitCase{"Error", "ERROR", false, "Hayes Initialization Failed"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+struct DialCase {
+    const char* what;
+    bool numeric;
+    std::string result;
+    std::string shown;
+    bool connects;
+};
+
+class DialResult : public HayesModem, public ::testing::WithParamInterface<DialCase> {};
+
+TEST_P(DialResult, EndsTheDialAsItsWordsWould) {
+    const DialCase& c = GetParam();
+    modem.numeric = c.numeric;
+    modem.dialResult = c.result;
+    StartWithTheModem();
+    DialFromTheKeypad("5550100", [](Hwnd) { Seconds(1); });
+    EXPECT_EQ(Link().connected, c.connects ? 1 : 0);
+    ASSERT_NE(LastDialog(70), nullptr);
+    EXPECT_TRUE(ShowedText(LastDialog(70), c.shown));
+    EXPECT_EQ(LastDialog(70)->caption, "Connect Message");
+    EXPECT_TRUE(BoxTexts().empty()) << "no time-out";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, DialResult,
+    ::testing::Values(DialCase{"NumericConnect", true, "CONNECT", "CONNECT\r\n", true},
+                      DialCase{"NumericConnect2400", true, "CONNECT 2400", "CONNECT 2400\r\n", true},
+                      DialCase{"NumericBusy", true, "BUSY", "BUSY\r\n", false},
+                      DialCase{"NumericNoCarrier", true, "NO CARRIER", "NO CARRIER\r\n", false},
+                      DialCase{"NumericNoAnswer", true, "NO ANSWER", "NO ANSWER\r\n", false},
+                      DialCase{"VerbalNoAnswer", false, "NO ANSWER", "NO ANSWER\r\n", false},
+                      DialCase{"VerbalConnect2400", false, "CONNECT 2400", "CONNECT 2400\r\n", true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(HayesModem, ADigitDialledWithoutPrefixIsNotItsOwnConnect) {
+    UseModem("ATZ", "", "");
+    StartWithTheModem();
+    // The modem echoes "1" and a carriage return, then reports 3 (NO CARRIER).
+    platform::testing::MemoryPortOnWrite(kLineName, [&](const Bytes& written) {
+        if (written == Text("1\r")) platform::testing::MemoryPortFeedLater(kLineName, Text("1\r3\r"), 100);
+    });
+    DialFromTheKeypad("1", [](Hwnd) { Seconds(1); });
+    EXPECT_EQ(Link().connected, 0);
+    EXPECT_TRUE(ShowedText(LastDialog(70), "NO CARRIER\r\n"));
+}
+
+TEST_F(HayesModem, NumericRingAndConnectAnswerACall) {
+    StartWithTheModem();
+    std::string afterRing;
+    platform::testing::QueueDialogAction(71, [&](Hwnd dialog) {
+        Seconds(1);
+        afterRing = GetDlgItemText(dialog, 134);
+        platform::testing::MemoryPortFeed(kLineName, Text("1\r"));
+        Seconds(1);
+    });
+    PeerSends(Text("2\r"));
+    EXPECT_EQ(afterRing, "RING\r\n");
+    EXPECT_TRUE(ShowedText(LastDialog(71), "CONNECT\r\n"));
+    EXPECT_EQ(Link().connected, 1);
+    EXPECT_TRUE(LineBytes().empty()) << "a modem link answers nothing itself";
+}
+
+}  // namespace
