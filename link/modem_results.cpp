@@ -1,4 +1,4 @@
-// Numeric modem results.
+// Numeric modem results and the "NO CARRIER" line among non-packet bytes.
 #include "link/modem_results.h"
 
 #include <algorithm>
@@ -52,6 +52,13 @@ std::optional<std::string_view> NumericResults::feed(std::uint8_t byte) {
     line_.clear();
     lineTooLong_ = false;
     return result;
+}
+
+void CarrierLossLine::feed(std::uint8_t byte) {
+    seen_ = false;
+    tail_.push_back(static_cast<char>(byte));
+    if (tail_.size() > kLine.size()) tail_.erase(0, tail_.size() - kLine.size());
+    seen_ = tail_ == kLine;
 }
 
 }  // namespace line

@@ -1,6 +1,7 @@
 // The result codes a Hayes modem reports besides the verbal lines of the response
 // tables: numeric results (ATV0: the code's digits and a carriage return, with no
-// line feed) and the verbal "NO ANSWER".
+// line feed), the verbal "NO ANSWER", and the "NO CARRIER" line of a modem that
+// lost its call while its carrier-detect line stays on (AT&C0).
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,25 @@ private:
     std::string echo_;
     std::string line_;
     bool lineTooLong_ = false;
+};
+
+// Watches bytes that are not peer packets (the receive scan's skipped bytes) for a
+// modem's complete "\r\nNO CARRIER\r\n" line. A modem that reports it has left the
+// call and sends nothing more, so the line counts only while it is the last thing
+// received: anything after it, a packet or another byte, clears it again.
+class CarrierLossLine {
+public:
+    static constexpr std::string_view kLine = "\r\nNO CARRIER\r\n";
+
+    void feed(std::uint8_t byte);
+    // Something else came after what was fed.
+    void interrupt() { seen_ = false; tail_.clear(); }
+    bool seen() const { return seen_; }
+    void reset() { interrupt(); }
+
+private:
+    std::string tail_;
+    bool seen_ = false;
 };
 
 }  // namespace line

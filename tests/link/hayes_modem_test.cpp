@@ -1,5 +1,6 @@
 // The modem link against a Hayes modem on the line that answers as real ones do, a
-// moment after each command: numeric results (ATV0) and NO ANSWER are understood.
+// moment after each command: numeric results (ATV0) and NO ANSWER are understood,
+// and a "NO CARRIER" it reports while its carrier line stays on (AT&C0) ends the call.
 #include <cstring>
 
 #include "hayes_line.h"
@@ -142,5 +143,49 @@ TEST_F(HayesModem, NumericRingAndConnectAnswerACall) {
     EXPECT_EQ(Link().connected, 1);
     EXPECT_TRUE(LineBytes().empty()) << "a modem link answers nothing itself";
 }
+
+struct CarrierLossCase {
+    const char* what;
+    bool modemLink;
+    std::vector<Bytes> deliveries;
+    bool hangsUp;
+};
+
+class NoCarrierWhileConnected : public HayesModem, public ::testing::WithParamInterface<CarrierLossCase> {};
+
+TEST_P(NoCarrierWhileConnected, EndsTheCallOnlyAsAModemsOwnLine) {
+    const CarrierLossCase& c = GetParam();
+    StartWithTheModem();
+    if (!c.modemLink) std::strcpy(Link().initString, "");
+    Connect();
+    for (const Bytes& d : c.deliveries) PeerSends(d);
+    EXPECT_EQ(Link().connected, c.hangsUp ? 0 : 1);
+    EXPECT_EQ(ShowedText(LastDialog(70), "Remote Hanging Up Call"), c.hangsUp);
+    EXPECT_EQ(LastDialog(71), nullptr);
+}
+
+Bytes Joined(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+const Bytes kNoCarrier = Text("\r\nNO CARRIER\r\n");
+// Packet 18 whose name field holds the very line (a name the receiver refuses).
+const Bytes kNamePacket = Joined({{0xC0, 18, 18, 14}, kNoCarrier});
+const Bytes kUndoPacket = {0xC0, 108, 3};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, NoCarrierWhileConnected,
+    ::testing::Values(CarrierLossCase{"Whole", true, {kNoCarrier}, true},
+                      CarrierLossCase{"InTwoDeliveries", true, {Text("\r\nNO CAR"), Text("RIER\r\n")}, true},
+                      CarrierLossCase{"AfterAPacket", true, {Joined({kUndoPacket, kNoCarrier})}, true},
+                      CarrierLossCase{"FollowedByAPacket", true, {Joined({kNoCarrier, kUndoPacket})}, false},
+                      CarrierLossCase{"FollowedByMoreBytes", true, {Joined({kNoCarrier, Text("x")})}, false},
+                      CarrierLossCase{"InsideAPacket", true, {kNamePacket}, false},
+                      CarrierLossCase{"WithoutItsLineEnds", true, {Text("NO CARRIER")}, false},
+                      CarrierLossCase{"Numeric", true, {Text("3\r")}, false},
+                      CarrierLossCase{"OverACable", false, {kNoCarrier}, false}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
