@@ -1,11 +1,13 @@
 // Answering: the incoming-call dialog 71, opened by bytes that arrive while no link
-// is up. It polls the port once a second for up to 45 seconds; over a cable it
-// answers the caller's "CONNECT" with its own.
+// is up and can begin a call. It polls the port once a second for up to 45 seconds;
+// over a cable it answers the caller's "CONNECT" with its own.
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "app/errors.h"
 #include "link/link.h"
+#include "link/call_start.h"
 #include "link/link_internal.h"
 #include "link/modem_results.h"
 #include "link/response_matcher.h"
@@ -30,11 +32,16 @@ constexpr std::string_view kCableAnswer = "CONNECT\r\n";
 
 struct AnswerRun {
     bool reporting = false;   // a report of the dialog is on screen
+    bool closed = false;
     int seconds = 0;
+    std::string opening;      // the bytes that opened the dialog, for its first reading
     ResponseMatcher matcher{kAnswerResponses};
     NumericResults numeric;   // a modem's numeric RING and connect results
 };
 std::optional<AnswerRun> run;
+
+// What arrived while no link was up and may still grow into a call.
+CallStartWatch callStart;
 
 // A report's box runs its own message loop while the timer goes on: the ticks that
 // come meanwhile are let pass, or the time-out would be reported (and a carriage
@@ -47,11 +54,28 @@ void Report(app::ErrorCode code) {
 
 void CloseAnswering(platform::Hwnd dialog) {
     platform::KillTimer(dialog, kTimer);
+    if (run) run->closed = true;
     // A call that was not taken leaves nothing behind: bytes it sent that the dialog
     // never read would open the dialog again at once (and for ever on a noisy line).
     if (!Link().connected && LinkPort() != 0xFF) platform::FlushComm(LinkPort(), 1);
+    callStart.clear();
     ArmPortNotifications(LinkPort(), app::State().mainWindow);
     platform::EndDialog(dialog, Link().connected);
+}
+
+// Gives up the call. A modem is told with a carriage return; over a cable nothing is
+// sent, for the peer would take any byte it did not expect for the start of a call
+// of its own. False when there was no memory for the carriage return.
+bool GiveUp(platform::Hwnd dialog, app::ErrorCode report) {
+    if (IsCableLink()) {
+        Report(report);
+        CloseAnswering(dialog);
+        return true;
+    }
+    if (!SendCarriageReturn()) return false;
+    Report(report);
+    CloseAnswering(dialog);
+    return true;
 }
 
 void Recognised(platform::Hwnd dialog, std::size_t entry) {
@@ -86,6 +110,7 @@ void Open(platform::Hwnd dialog) {
     platform::SetDlgItemText(dialog, kMessageText, kCaption);
     MutePortNotifications(LinkPort());
     run.emplace();
+    run->opening = callStart.take();
     platform::SetTimer(dialog, kTimer, kTickMs);
     platform::ShowWindow(dialog, platform::SW_SHOW);
 }
@@ -104,13 +129,16 @@ void Receive(platform::Hwnd dialog, const std::uint8_t* bytes, std::size_t count
 void Tick(platform::Hwnd dialog) {
     if (run->reporting) return;
     if (++run->seconds >= kTimeOutSeconds) {
-        if (!SendCarriageReturn()) {
-            Report(40);
-        } else {
-            Report(64);
-            CloseAnswering(dialog);
-            return;
-        }
+        if (GiveUp(dialog, 64)) return;
+        Report(40);
+    }
+    // The bytes that opened the dialog are read first, as if they had waited in the
+    // port's input queue.
+    if (!run->opening.empty()) {
+        const std::string opening = std::move(run->opening);
+        run->opening.clear();
+        Receive(dialog, reinterpret_cast<const std::uint8_t*>(opening.data()), opening.size());
+        if (run->closed) return;
     }
     RECVCOM(static_cast<std::int16_t>(LinkPort()), dialog);
 }
@@ -130,14 +158,7 @@ LResult IncomingCallDialog(Hwnd dialog, Message msg, WParam wParam, LParam lPara
             if (line::run) line::Tick(dialog);
             return 1;
         case WM_COMMAND:
-            if (wParam == IDCANCEL && line::run) {
-                if (!line::SendCarriageReturn()) {
-                    line::Report(33);
-                    return 1;
-                }
-                line::Report(41);
-                line::CloseAnswering(dialog);
-            }
+            if (wParam == IDCANCEL && line::run && !line::GiveUp(dialog, 41)) line::Report(33);
             return 1;
         case WM_USER:
             if (line::run && lParam) line::Receive(dialog, reinterpret_cast<const std::uint8_t*>(lParam), wParam);
@@ -154,7 +175,23 @@ LResult IncomingCallDialog(Hwnd dialog, Message msg, WParam wParam, LParam lPara
 
 namespace line {
 
-void RunIncomingCallDialog(platform::Hwnd mainWindow) {
+void NoticeBytesWhileUnconnected(platform::Hwnd mainWindow) {
+    const int port = LinkPort();
+    std::vector<std::uint8_t> bytes;
+    for (;;) {
+        platform::ComStat stat;
+        platform::GetCommError(port, &stat);
+        if (stat.cbInQue == 0) break;
+        const std::size_t had = bytes.size();
+        bytes.resize(had + stat.cbInQue);
+        const int got = platform::ReadComm(port, bytes.data() + had, stat.cbInQue);
+        bytes.resize(had + static_cast<std::size_t>(std::max(got, 0)));
+        if (got <= 0) {
+            platform::GetCommError(port, nullptr);
+            break;
+        }
+    }
+    if (bytes.empty() || !callStart.add(bytes, IsCableLink())) return;
     platform::DialogBoxParam(app::State().instance, kIncomingCallDialog, mainWindow, IncomingCallDialog, 0);
 }
 

@@ -35,8 +35,9 @@ int ReadModemByte(int port, std::uint8_t& byte);
 
 // Command 84 between its guard and the packets sent after connecting.
 void Dial(platform::Hwnd mainWindow);
-// The incoming-call dialog, opened by received bytes while unconnected.
-void RunIncomingCallDialog(platform::Hwnd mainWindow);
+// The receive part of a port notification while no link is up: reads what waits and
+// opens the incoming-call dialog when it can begin a call (call_start.h).
+void NoticeBytesWhileUnconnected(platform::Hwnd mainWindow);
 // Hanging up: the local command (85, close while connected) and the peer's.
 void HangUpCall(platform::Hwnd window);
 void RemoteHangUp(platform::Hwnd window);

@@ -131,9 +131,7 @@ void OnCommNotify(platform::Hwnd mainWindow, platform::WParam wParam, platform::
         RECVCOM(static_cast<std::int16_t>(port), mainWindow);
         return;
     }
-    platform::ComStat stat;
-    platform::GetCommError(port, &stat);
-    if (stat.cbInQue > 0) line::RunIncomingCallDialog(mainWindow);
+    line::NoticeBytesWhileUnconnected(mainWindow);
 }
 
 void ReceivePeerBytes(platform::Hwnd mainWindow, std::uint16_t count, const std::uint8_t* bytes) {

@@ -1,10 +1,12 @@
-// The pure pieces that read a modem's words and numbers: numeric result lines.
+// The pure pieces that read a modem's words and numbers: numeric result lines, the
+// bytes that may begin a call while no link is up.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "link/call_start.h"
 #include "link/modem_results.h"
 
 namespace {
@@ -43,6 +45,61 @@ TEST(NumericResults, AreWholeLinesOfACodeEndedByACarriageReturn) {
 TEST(NumericResults, TheEchoOfADigitCommandIsNotItsResult) {
     EXPECT_EQ(Numeric("1\r3\r", "1"), std::vector<std::string>{"NO CARRIER\r\n"});
     EXPECT_EQ(Numeric(std::string(200, '7') + "\r0\r"), std::vector<std::string>{"OK\r\n"}) << "a long line is cut off whole";
+}
+
+// Deliveries one after the other while no link is up: whether the last one makes a
+// call, and what is held afterwards.
+struct CallStartCase {
+    const char* what;
+    bool cable;
+    std::vector<std::string> deliveries;
+    bool call;
+    std::string held;
+};
+
+class CallStart : public ::testing::TestWithParam<CallStartCase> {};
+
+TEST_P(CallStart, OpensForACallAndForNothingElse) {
+    const CallStartCase& c = GetParam();
+    line::CallStartWatch watch;
+    bool call = false;
+    for (const std::string& d : c.deliveries)
+        call = watch.add(std::vector<std::uint8_t>(d.begin(), d.end()), c.cable);
+    EXPECT_EQ(call, c.call);
+    EXPECT_EQ(watch.held(), c.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, CallStart,
+    ::testing::Values(
+        CallStartCase{"CableStrayByte", true, {"x"}, false, ""},
+        CallStartCase{"CableCarriageReturnOfAGivenUpCall", true, {"\r"}, false, ""},
+        CallStartCase{"CableLateHangUpPacket", true, {"\xC0\x6B\x03"}, false, ""},
+        CallStartCase{"CableDialText", true, {"RING\r\nCONNECT\r\n"}, true, "RING\r\nCONNECT\r\n"},
+        CallStartCase{"CableDialTextBehindAPrefix", true, {"ATDTRING\r\nCONNECT\r\n"}, true, "ATDTRING\r\nCONNECT\r\n"},
+        CallStartCase{"CableDialTextInPieces", true, {"xRI", "NG\r", "\nCONN"}, true, "RING\r\nCONN"},
+        CallStartCase{"CableRingStillGrowing", true, {"noise RIN"}, false, "RIN"},
+        CallStartCase{"CableLoneConnect", true, {"CONNECT\r\n"}, false, ""},
+        CallStartCase{"CableRingWithoutItsLineEnd", true, {"RINGS"}, false, ""},
+        CallStartCase{"ModemRing", false, {"\r\nRING\r\n"}, true, "\r\nRING\r\n"},
+        CallStartCase{"ModemConnectTheTableDoesNotKnow", false, {"\r\nCONNECT 2400/REL\r\n"}, true,
+                      "\r\nCONNECT 2400/REL\r\n"},
+        CallStartCase{"ModemRingInPieces", false, {"\r\nRI", "NG"}, true, "RING"},
+        CallStartCase{"ModemNoCarrierAfterAnAbort", false, {"\r\nNO CARRIER\r\n"}, false, ""},
+        CallStartCase{"ModemOkAfterAHangUp", false, {"\r\nOK\r\n"}, false, ""},
+        CallStartCase{"ModemNumericRing", false, {"2\r"}, true, "2\r"},
+        CallStartCase{"ModemNumericRingInPieces", false, {"\r2", "\r"}, true, "2\r"},
+        CallStartCase{"ModemNumericConnect", false, {"10\r"}, true, "10\r"},
+        CallStartCase{"ModemNumericNoCarrier", false, {"3\r"}, false, ""},
+        CallStartCase{"ModemDigitInsideALine", false, {"x2", "\r"}, false, ""}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(CallStart, TakingTheCallEmptiesTheWatch) {
+    line::CallStartWatch watch;
+    const std::string ring = "RING\r\n";
+    ASSERT_TRUE(watch.add(std::vector<std::uint8_t>(ring.begin(), ring.end()), true));
+    EXPECT_EQ(watch.take(), ring);
+    EXPECT_EQ(watch.held(), "");
 }
 
 }  // namespace
