@@ -52,9 +52,12 @@ void Report(app::ErrorCode code) {
     run->reporting = false;
 }
 
-void CloseAnswering(platform::Hwnd dialog) {
+// abortSentAt: when a carriage return gave up the call at a modem, whose answer to it
+// is discarded before the notifications are armed again.
+void CloseAnswering(platform::Hwnd dialog, std::optional<std::uint32_t> abortSentAt = std::nullopt) {
     platform::KillTimer(dialog, kTimer);
     if (run) run->closed = true;
+    if (abortSentAt && LinkPort() != 0xFF) DiscardModemAnswer(LinkPort(), "", *abortSentAt, kAbortAnswerMs);
     // A call that was not taken leaves nothing behind: bytes it sent that the dialog
     // never read would open the dialog again at once (and for ever on a noisy line).
     if (!Link().connected && LinkPort() != 0xFF) platform::FlushComm(LinkPort(), 1);
@@ -73,8 +76,9 @@ bool GiveUp(platform::Hwnd dialog, app::ErrorCode report) {
         return true;
     }
     if (!SendCarriageReturn()) return false;
+    const std::uint32_t sentAt = platform::GetTickCount();
     Report(report);
-    CloseAnswering(dialog);
+    CloseAnswering(dialog, sentAt);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "link/link_internal.h"
 #include "link/modem_results.h"
 #include "link/response_matcher.h"
+#include "platform/clock.h"
 #include "platform/comm.h"
 #include "platform/dialog.h"
 #include "platform/memory.h"
@@ -55,6 +56,13 @@ void CloseDialling(platform::Hwnd dialog) {
     platform::KillTimer(dialog, kTimer);
     ArmPortNotifications(LinkPort(), app::State().mainWindow);
     platform::EndDialog(dialog, Link().connected);
+}
+
+// A modem answers the carriage return that gives up a dial (with "NO CARRIER", most
+// often a moment later); that answer is read and discarded before the notifications
+// are armed again, or it would open the incoming-call dialog over the keypad.
+void DiscardAbortAnswer(std::uint32_t sentAt) {
+    if (!IsCableLink() && LinkPort() != 0xFF) DiscardModemAnswer(LinkPort(), "", sentAt, kAbortAnswerMs);
 }
 
 void Recognised(platform::Hwnd dialog, std::string_view response, bool connects) {
@@ -112,7 +120,9 @@ void Tick(platform::Hwnd dialog) {
         if (!SendCarriageReturn()) {   // a modem gives up dialling on it
             Report(40);
         } else {
+            const std::uint32_t sentAt = platform::GetTickCount();
             Report(42);
+            DiscardAbortAnswer(sentAt);
             CloseDialling(dialog);
             return;
         }
@@ -129,9 +139,14 @@ void Cancel(platform::Hwnd dialog) {
     run->cancelled = true;
     platform::FlushComm(LinkPort(), 1);
     SENDCOM(Link(), 1, block);
+    const std::uint32_t sentAt = platform::GetTickCount();
     Report(41);
     platform::GlobalFree(block);
-    platform::FlushComm(LinkPort(), 1);
+    // The input is discarded again; over a modem once its answer to the abort is in.
+    if (IsCableLink())
+        platform::FlushComm(LinkPort(), 1);
+    else
+        DiscardAbortAnswer(sentAt);
     CloseDialling(dialog);
 }
 

@@ -38,6 +38,12 @@ std::optional<std::string_view> VerbalOfNumericResult(int code) {
     return std::nullopt;
 }
 
+bool IsFinalVerbalResult(std::string_view line) {
+    for (const std::string_view final : {"OK", "ERROR", "NO CARRIER", "BUSY", "NO DIALTONE", "NO ANSWER"})
+        if (line == final) return true;
+    return line.starts_with("CONNECT");
+}
+
 std::optional<std::string_view> NumericResults::feed(std::uint8_t byte) {
     if (byte != '\r' && byte != '\n') {
         if (line_.size() < kLongestLine)

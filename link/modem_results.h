@@ -19,6 +19,10 @@ namespace line {
 // not taken.
 std::optional<std::string_view> VerbalOfNumericResult(int code);
 
+// Whether a line (without its line end) is a final verbal result of a command:
+// OK, ERROR, NO CARRIER, BUSY, NO DIALTONE, NO ANSWER or a CONNECT line.
+bool IsFinalVerbalResult(std::string_view line);
+
 // The dial result that the dialling table lacks: no answer within the modem's wait.
 inline constexpr std::string_view kNoAnswerResponse = "NO ANSWER\r\n";
 

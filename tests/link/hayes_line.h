@@ -34,10 +34,12 @@ public:
     // on dialling until the program gives up with a carriage return.
     std::optional<std::string> dialResult;
     bool online = false;           // in a call: only the escape sequence is a command
+    bool ringing = false;          // a call rings at the modem: a carriage return gives it up
     std::string commandResult = "OK";   // the result of any other command but the hang-up
 
     std::vector<std::string> commands;   // the command lines heard, a lone carriage return as ""
     std::optional<std::uint32_t> abortHeardAt;
+    std::optional<std::uint32_t> hangUpHeardAt;
 
     // A result as this modem words it.
     std::string Result(const std::string& word) const {
@@ -78,8 +80,8 @@ private:
     void carryOut(const std::string& command) {
         std::string said = echo ? command + "\r" : std::string();
         if (command.empty()) {
-            if (dialling_) {
-                dialling_ = false;
+            if (dialling_ || ringing) {
+                dialling_ = ringing = false;
                 abortHeardAt = platform::GetTickCount();
                 answer(said + Result("NO CARRIER"), delayMs);
             }
@@ -98,10 +100,12 @@ private:
             answer(said + Result(*dialResult), delayMs);
             return;
         }
-        if (upper.find('H') != std::string::npos)
+        if (upper.find('H') != std::string::npos) {
+            hangUpHeardAt = platform::GetTickCount();
             answer(said + Result("OK"), hangupDelayMs);
-        else
+        } else {
             answer(said + Result(commandResult), delayMs);
+        }
     }
 
     std::string line_;

@@ -1,6 +1,8 @@
 // The modem link against a Hayes modem on the line that answers as real ones do, a
-// moment after each command: numeric results (ATV0) and NO ANSWER are understood,
-// and a "NO CARRIER" it reports while its carrier line stays on (AT&C0) ends the call.
+// moment after each command: its answers to an abort and to the hang-up command are
+// not taken for an incoming call, numeric results (ATV0) and NO ANSWER are
+// understood, and a "NO CARRIER" it reports while its carrier line stays on (AT&C0)
+// ends the call.
 #include <cstring>
 
 #include "hayes_line.h"
@@ -53,6 +55,80 @@ protected:
     }
     HayesLine modem{kLineName};
 };
+
+struct AbortCase {
+    const char* what;
+    bool cancel;     // else the 30-second time-out
+    bool numeric;
+    const char* report;
+};
+
+class AbortedDial : public HayesModem, public ::testing::WithParamInterface<AbortCase> {};
+
+TEST_P(AbortedDial, TheModemsAnswerToTheAbortOpensNoIncomingCall) {
+    const AbortCase& c = GetParam();
+    modem.numeric = c.numeric;
+    StartWithTheModem();
+    std::uint32_t keypadBackAt = 0;
+    DialFromTheKeypad(
+        "5550100",
+        [&](Hwnd dialling) {
+            if (c.cancel)
+                SendMessage(dialling, WM_COMMAND, IDCANCEL, 0);
+            else
+                Seconds(30);
+        },
+        [&] {
+            keypadBackAt = GetTickCount();
+            Seconds(50);   // long enough for a call the answer opened to time out as well
+        });
+
+    ASSERT_EQ(modem.commands, (std::vector<std::string>{"ATZ", "ATDT5550100", ""}));
+    EXPECT_EQ(LastDialog(71), nullptr) << "no Incoming Call over the keypad";
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.report}) << "and no second error later";
+    ASSERT_TRUE(modem.abortHeardAt);
+    EXPECT_GE(keypadBackAt, *modem.abortHeardAt + modem.delayMs) << "the dialling ends once the answer is in";
+    EXPECT_FALSE(line::PortNotificationsMuted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Aborts, AbortedDial,
+                         ::testing::Values(AbortCase{"Cancel", true, false, "Dialing Canceled By User"},
+                                           AbortCase{"TimeOut", false, false, "Modem Time-out during dial"},
+                                           AbortCase{"NumericTimeOut", false, true, "Modem Time-out during dial"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(HayesModem, TheModemsAnswerToAGivenUpCallOpensNoSecondOne) {
+    StartWithTheModem();
+    modem.ringing = true;
+    std::uint32_t closedAt = 0;
+    platform::testing::QueueDialogAction(71, [&](Hwnd dialog) {
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        closedAt = GetTickCount();
+    });
+    PeerSends(Text("\r\nRING\r\n"));
+    Seconds(50);
+    EXPECT_EQ(LineBytes(), Text("\r"));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Dialing Canceled By User"});
+    ASSERT_TRUE(modem.abortHeardAt);
+    EXPECT_GE(closedAt, *modem.abortHeardAt + modem.delayMs) << "the dialog ends once the answer is in";
+}
+
+TEST_F(HayesModem, TheModemsAnswerToTheHangUpCommandOpensNoIncomingCall) {
+    StartWithTheModem();
+    Connect();
+    modem.online = true;
+    modem.hangupDelayMs = 3500;   // it hangs up slowly: its OK comes after the notice
+    Command(85);
+    EXPECT_TRUE(ShowedText(LastDialog(70), "Hanging Up Call To Remote"));
+    EXPECT_EQ(modem.commands.back(), "ATH0");
+    ASSERT_TRUE(modem.hangUpHeardAt);
+    EXPECT_GE(GetTickCount(), *modem.hangUpHeardAt + modem.hangupDelayMs) << "the hang-up ends once the OK is in";
+    Seconds(50);
+    EXPECT_EQ(LastDialog(71), nullptr);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(Link().connected, 0);
+    EXPECT_FALSE(line::PortNotificationsMuted());
+}
 
 // The modem echoes the initialisation (which ends in a digit) and answers with a code.
 struct InitCase {

@@ -47,6 +47,13 @@ TEST(NumericResults, TheEchoOfADigitCommandIsNotItsResult) {
     EXPECT_EQ(Numeric(std::string(200, '7') + "\r0\r"), std::vector<std::string>{"OK\r\n"}) << "a long line is cut off whole";
 }
 
+TEST(FinalVerbalResults, AreTheResultWordsOfACommand) {
+    for (const char* final : {"OK", "ERROR", "NO CARRIER", "BUSY", "NO DIALTONE", "NO ANSWER", "CONNECT",
+                              "CONNECT 2400/ARQ"})
+        EXPECT_TRUE(line::IsFinalVerbalResult(final)) << final;
+    for (const char* other : {"", "RING", "ATH0", "OK then", "NO"}) EXPECT_FALSE(line::IsFinalVerbalResult(other)) << other;
+}
+
 // Deliveries one after the other while no link is up: whether the last one makes a
 // call, and what is held afterwards.
 struct CallStartCase {
