@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/errors.h"
-#include "link/link.h"
 #include "link/call_start.h"
+#include "link/link.h"
 #include "link/link_internal.h"
 #include "link/modem_results.h"
 #include "link/response_matcher.h"
@@ -112,9 +112,9 @@ void Recognised(platform::Hwnd dialog, std::size_t entry) {
 void Open(platform::Hwnd dialog) {
     platform::SetWindowText(dialog, kCaption);
     platform::SetDlgItemText(dialog, kMessageText, kCaption);
-    MutePortNotifications(LinkPort());
     run.emplace();
     run->opening = callStart.take();
+    MutePortNotifications(LinkPort());
     platform::SetTimer(dialog, kTimer, kTickMs);
     platform::ShowWindow(dialog, platform::SW_SHOW);
 }
@@ -178,6 +178,8 @@ LResult IncomingCallDialog(Hwnd dialog, Message msg, WParam wParam, LParam lPara
 }
 
 namespace line {
+
+void ForgetBytesWhileUnconnected() { callStart.clear(); }
 
 void NoticeBytesWhileUnconnected(platform::Hwnd mainWindow) {
     const int port = LinkPort();

@@ -90,6 +90,10 @@ std::string ModemSectionName(std::string_view name);
 // own sections (Ports, Modems, ModemTypes, Devices).
 bool StorableModemSection(std::string_view section);
 
+// Drops what arrived while no link was up and was held as the possible beginning of
+// a call: once a dialog of the link reads the port itself, that is stale.
+void ForgetBytesWhileUnconnected();
+
 // The keypad of a modem link (dialog 69), run by the Dial command.
 void RunKeypad(platform::Hwnd mainWindow);
 // Lets the user pick an entry of the phone-book component (string 21, entry

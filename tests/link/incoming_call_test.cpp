@@ -41,6 +41,16 @@ TEST_F(IncomingCall, ACallInPiecesOpensTheDialogOnceItsRingIsWhole) {
     EXPECT_EQ(LineBytes(), Text("CONNECT\r\n"));
 }
 
+TEST_F(IncomingCall, TheBeginningOfARingHeldBeforeADialIsForgotten) {
+    Start();
+    PeerSends(Text("RIN"));
+    platform::testing::QueueDialogAction(68, [](Hwnd dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
+    Command(84);
+    const auto shown = platform::testing::ShownDialogs().size();
+    PeerSends(Text("G\r\n"));
+    EXPECT_EQ(platform::testing::ShownDialogs().size(), shown) << "no call from a RING split by a dial";
+}
+
 // One side gives up a call (its Cancel or its time-out); the other, idle, side is
 // not called by what that sends.
 struct GiveUpCase {
