@@ -29,12 +29,18 @@ namespace {
 constexpr ErrorCode kUnsupportedDisplay = 65;
 
 // The path of MODEMS.INI into the link record; a path the record cannot hold
-// whole is not cut: it is left empty, as when no file was found.
+// whole is not cut: it is left empty, as when no file was found. A first run, with
+// no MODEMS.INI anywhere, writes one in the current directory (where KRVN.INI goes
+// too) that holds the catalogue of modem types.
 void FindModemsFile(AppState& s) {
     std::string name;
     platform::LoadString(s.instance, resources::kModemsFileName, name);
-    const std::string path =
+    std::string path =
         name.empty() || s.settingsFilesOff ? std::string() : FindSettingsFile(name).value_or(std::string());
+    if (path.empty() && !name.empty() && !s.settingsFilesOff) {
+        const std::string fresh = SettingsPathInCurrentDirectory(name);
+        if (fresh.size() < sizeof s.linkConfig.modemsPath && line::WriteFirstRunModemsIni(fresh)) path = fresh;
+    }
     std::memset(s.linkConfig.modemsPath, 0, sizeof s.linkConfig.modemsPath);
     if (path.size() < sizeof s.linkConfig.modemsPath)
         std::memcpy(s.linkConfig.modemsPath, path.data(), path.size());

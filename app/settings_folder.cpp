@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "app/state.h"
+#include "link/link.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "resources/resources.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr const char* kFolderName = "pc-corvane";
 
-// A new MODEMS.INI says what it is for; the program fills in its sections.
+// A new MODEMS.INI says what it is for; the catalogue of a first run follows.
 constexpr const char* kModemsTemplate =
     "; PC Corvane: the port, speed and modem types (man WINKRVN).\n"
     "; A port is mapped to a device in a section [Devices], for example\n"
@@ -98,8 +99,10 @@ bool UsePerUserSettings(platform::Hinstance instance) {
     std::string modemsName;
     platform::LoadString(instance, resources::kModemsFileName, modemsName);
     std::error_code error;
-    if (!modemsName.empty() && !std::filesystem::exists(modemsName, error))
+    if (!modemsName.empty() && !std::filesystem::exists(modemsName, error)) {
         std::ofstream(modemsName, std::ios::binary) << kModemsTemplate;
+        line::WriteFirstRunModemsIni(modemsName);   // the modem catalogue a first run has
+    }
     return true;
 }
 

@@ -1,11 +1,15 @@
 // Answering: the incoming-call dialog 71, opened by bytes that arrive while no link
-// is up. It polls the port once a second for up to 45 seconds; over a cable it
-// answers the caller's "CONNECT" with its own.
+// is up and can begin a call. It polls the port once a second for up to 45 seconds;
+// over a cable it answers the caller's "CONNECT" with its own.
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "app/errors.h"
+#include "link/call_start.h"
 #include "link/link.h"
 #include "link/link_internal.h"
+#include "link/modem_results.h"
 #include "link/response_matcher.h"
 #include "platform/clock.h"
 #include "platform/comm.h"
@@ -28,10 +32,16 @@ constexpr std::string_view kCableAnswer = "CONNECT\r\n";
 
 struct AnswerRun {
     bool reporting = false;   // a report of the dialog is on screen
+    bool closed = false;
     int seconds = 0;
+    std::string opening;      // the bytes that opened the dialog, for its first reading
     ResponseMatcher matcher{kAnswerResponses};
+    NumericResults numeric;   // a modem's numeric RING and connect results
 };
 std::optional<AnswerRun> run;
+
+// What arrived while no link was up and may still grow into a call.
+CallStartWatch callStart;
 
 // A report's box runs its own message loop while the timer goes on: the ticks that
 // come meanwhile are let pass, or the time-out would be reported (and a carriage
@@ -42,13 +52,34 @@ void Report(app::ErrorCode code) {
     run->reporting = false;
 }
 
-void CloseAnswering(platform::Hwnd dialog) {
+// abortSentAt: when a carriage return gave up the call at a modem, whose answer to it
+// is discarded before the notifications are armed again.
+void CloseAnswering(platform::Hwnd dialog, std::optional<std::uint32_t> abortSentAt = std::nullopt) {
     platform::KillTimer(dialog, kTimer);
+    if (run) run->closed = true;
+    if (abortSentAt && LinkPort() != 0xFF) DiscardModemAnswer(LinkPort(), "", *abortSentAt, kAbortAnswerMs);
     // A call that was not taken leaves nothing behind: bytes it sent that the dialog
     // never read would open the dialog again at once (and for ever on a noisy line).
     if (!Link().connected && LinkPort() != 0xFF) platform::FlushComm(LinkPort(), 1);
+    callStart.clear();
     ArmPortNotifications(LinkPort(), app::State().mainWindow);
     platform::EndDialog(dialog, Link().connected);
+}
+
+// Gives up the call. A modem is told with a carriage return; over a cable nothing is
+// sent, for the peer would take any byte it did not expect for the start of a call
+// of its own. False when there was no memory for the carriage return.
+bool GiveUp(platform::Hwnd dialog, app::ErrorCode report) {
+    if (IsCableLink()) {
+        Report(report);
+        CloseAnswering(dialog);
+        return true;
+    }
+    if (!SendCarriageReturn()) return false;
+    const std::uint32_t sentAt = platform::GetTickCount();
+    Report(report);
+    CloseAnswering(dialog, sentAt);
+    return true;
 }
 
 void Recognised(platform::Hwnd dialog, std::size_t entry) {
@@ -81,22 +112,37 @@ void Recognised(platform::Hwnd dialog, std::size_t entry) {
 void Open(platform::Hwnd dialog) {
     platform::SetWindowText(dialog, kCaption);
     platform::SetDlgItemText(dialog, kMessageText, kCaption);
-    MutePortNotifications(LinkPort());
     run.emplace();
+    run->opening = callStart.take();
+    MutePortNotifications(LinkPort());
     platform::SetTimer(dialog, kTimer, kTickMs);
     platform::ShowWindow(dialog, platform::SW_SHOW);
+}
+
+void Receive(platform::Hwnd dialog, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        run->matcher.feed(bytes[i], [&](std::size_t entry) { Recognised(dialog, entry); });
+        if (IsCableLink()) continue;
+        const auto numeric = run->numeric.feed(bytes[i]);
+        if (!numeric) continue;
+        const auto* entry = std::find(std::begin(kAnswerResponses), std::end(kAnswerResponses), *numeric);
+        if (entry != std::end(kAnswerResponses)) Recognised(dialog, static_cast<std::size_t>(entry - kAnswerResponses));
+    }
 }
 
 void Tick(platform::Hwnd dialog) {
     if (run->reporting) return;
     if (++run->seconds >= kTimeOutSeconds) {
-        if (!SendCarriageReturn()) {
-            Report(40);
-        } else {
-            Report(64);
-            CloseAnswering(dialog);
-            return;
-        }
+        if (GiveUp(dialog, 64)) return;
+        Report(40);
+    }
+    // The bytes that opened the dialog are read first, as if they had waited in the
+    // port's input queue.
+    if (!run->opening.empty()) {
+        const std::string opening = std::move(run->opening);
+        run->opening.clear();
+        Receive(dialog, reinterpret_cast<const std::uint8_t*>(opening.data()), opening.size());
+        if (run->closed) return;
     }
     RECVCOM(static_cast<std::int16_t>(LinkPort()), dialog);
 }
@@ -116,22 +162,11 @@ LResult IncomingCallDialog(Hwnd dialog, Message msg, WParam wParam, LParam lPara
             if (line::run) line::Tick(dialog);
             return 1;
         case WM_COMMAND:
-            if (wParam == IDCANCEL && line::run) {
-                if (!line::SendCarriageReturn()) {
-                    line::Report(33);
-                    return 1;
-                }
-                line::Report(41);
-                line::CloseAnswering(dialog);
-            }
+            if (wParam == IDCANCEL && line::run && !line::GiveUp(dialog, 41)) line::Report(33);
             return 1;
-        case WM_USER: {
-            if (!line::run || !lParam) return 1;
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(lParam);
-            for (WParam i = 0; i < wParam; ++i)
-                line::run->matcher.feed(bytes[i], [&](std::size_t entry) { line::Recognised(dialog, entry); });
+        case WM_USER:
+            if (line::run && lParam) line::Receive(dialog, reinterpret_cast<const std::uint8_t*>(lParam), wParam);
             return 1;
-        }
         case WM_CLOSE:
             line::CloseAnswering(dialog);
             return 1;
@@ -144,7 +179,25 @@ LResult IncomingCallDialog(Hwnd dialog, Message msg, WParam wParam, LParam lPara
 
 namespace line {
 
-void RunIncomingCallDialog(platform::Hwnd mainWindow) {
+void ForgetBytesWhileUnconnected() { callStart.clear(); }
+
+void NoticeBytesWhileUnconnected(platform::Hwnd mainWindow) {
+    const int port = LinkPort();
+    std::vector<std::uint8_t> bytes;
+    for (;;) {
+        platform::ComStat stat;
+        platform::GetCommError(port, &stat);
+        if (stat.cbInQue == 0) break;
+        const std::size_t had = bytes.size();
+        bytes.resize(had + stat.cbInQue);
+        const int got = platform::ReadComm(port, bytes.data() + had, stat.cbInQue);
+        bytes.resize(had + static_cast<std::size_t>(std::max(got, 0)));
+        if (got <= 0) {
+            platform::GetCommError(port, nullptr);
+            break;
+        }
+    }
+    if (bytes.empty() || !callStart.add(bytes, IsCableLink())) return;
     platform::DialogBoxParam(app::State().instance, kIncomingCallDialog, mainWindow, IncomingCallDialog, 0);
 }
 

@@ -1,12 +1,15 @@
 // Dialling: command 84 (the keypad for a modem, the fixed dial text over a cable),
 // and the dialling dialog 68 (DIALBOX) that sends the dial command and follows the
 // responses for up to 30 seconds.
+#include <algorithm>
 #include <optional>
 
 #include "app/errors.h"
 #include "link/link.h"
 #include "link/link_internal.h"
+#include "link/modem_results.h"
 #include "link/response_matcher.h"
+#include "platform/clock.h"
 #include "platform/comm.h"
 #include "platform/dialog.h"
 #include "platform/memory.h"
@@ -26,11 +29,17 @@ constexpr std::uint16_t kNumberText = 131;
 constexpr std::uint16_t kSecondsText = 132;
 constexpr const char* kCableDialText = "RING\r\nCONNECT";
 
+// A modem's dial result that the dialling table lacks; it ends the attempt as the
+// table's failures do.
+constexpr std::string_view kFurtherFailures[] = {kNoAnswerResponse};
+
 struct DialRun {
     bool cancelled = false;
     bool reporting = false;   // a report of the dialog is on screen
     int seconds = 0;
     ResponseMatcher matcher{kDialResponses};
+    ResponseMatcher furtherFailures{kFurtherFailures};
+    NumericResults numeric;   // a modem's numeric results, past the echo of the dial command
 };
 std::optional<DialRun> run;
 
@@ -49,11 +58,35 @@ void CloseDialling(platform::Hwnd dialog) {
     platform::EndDialog(dialog, Link().connected);
 }
 
-void Recognised(platform::Hwnd dialog, std::size_t entry) {
-    Link().connected = entry <= kLastConnectingDialResponse ? 1 : 0;
+// A modem answers the carriage return that gives up a dial (with "NO CARRIER", most
+// often a moment later); that answer is read and discarded before the notifications
+// are armed again, or it would open the incoming-call dialog over the keypad.
+void DiscardAbortAnswer(std::uint32_t sentAt) {
+    if (!IsCableLink() && LinkPort() != 0xFF) DiscardModemAnswer(LinkPort(), "", sentAt, kAbortAnswerMs);
+}
+
+void Recognised(platform::Hwnd dialog, std::string_view response, bool connects) {
+    Link().connected = connects ? 1 : 0;
     // Without memory for the notice the outcome still stands and the dialog ends.
-    if (!ShowTimedMessage(dialog, "Connect Message", kDialResponses[entry])) Report(43);
+    if (!ShowTimedMessage(dialog, "Connect Message", response)) Report(43);
     CloseDialling(dialog);
+}
+
+void Receive(platform::Hwnd dialog, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        run->matcher.feed(bytes[i], [&](std::size_t entry) {
+            Recognised(dialog, kDialResponses[entry], entry <= kLastConnectingDialResponse);
+        });
+        if (IsCableLink()) continue;
+        run->furtherFailures.feed(bytes[i], [&](std::size_t entry) { Recognised(dialog, kFurtherFailures[entry], false); });
+        const auto numeric = run->numeric.feed(bytes[i]);
+        if (!numeric) continue;
+        const auto* entry = std::find(std::begin(kDialResponses), std::end(kDialResponses), *numeric);
+        if (entry != std::end(kDialResponses))
+            Recognised(dialog, *entry, static_cast<std::size_t>(entry - kDialResponses) <= kLastConnectingDialResponse);
+        else if (*numeric == kNoAnswerResponse)
+            Recognised(dialog, *numeric, false);
+    }
 }
 
 void Open(platform::Hwnd dialog, platform::LParam lParam) {
@@ -63,6 +96,7 @@ void Open(platform::Hwnd dialog, platform::LParam lParam) {
     const std::string& number = texts[0];
     platform::SetDlgItemText(dialog, kLabelText, texts[1]);
     std::string command = Text(Link().dialPrefix) + number + "\r";
+    run->numeric = NumericResults(Text(Link().dialPrefix) + number);
     if (IsCableLink()) command += "\n";
     platform::SetDlgItemText(dialog, kNumberText, IsCableLink() ? Text(Link().modemName) : number);
     platform::Hglobal block = MakeTextBlock({command});
@@ -86,7 +120,9 @@ void Tick(platform::Hwnd dialog) {
         if (!SendCarriageReturn()) {   // a modem gives up dialling on it
             Report(40);
         } else {
+            const std::uint32_t sentAt = platform::GetTickCount();
             Report(42);
+            DiscardAbortAnswer(sentAt);
             CloseDialling(dialog);
             return;
         }
@@ -103,9 +139,14 @@ void Cancel(platform::Hwnd dialog) {
     run->cancelled = true;
     platform::FlushComm(LinkPort(), 1);
     SENDCOM(Link(), 1, block);
+    const std::uint32_t sentAt = platform::GetTickCount();
     Report(41);
     platform::GlobalFree(block);
-    platform::FlushComm(LinkPort(), 1);
+    // The input is discarded again; over a modem once its answer to the abort is in.
+    if (IsCableLink())
+        platform::FlushComm(LinkPort(), 1);
+    else
+        DiscardAbortAnswer(sentAt);
     CloseDialling(dialog);
 }
 
@@ -138,13 +179,10 @@ LResult DIALBOX(Hwnd dialog, Message msg, WParam wParam, LParam lParam) {
         case WM_COMMAND:
             if (wParam == IDCANCEL && line::run) line::Cancel(dialog);
             return 1;
-        case WM_USER: {
-            if (!line::run || line::run->cancelled || !lParam) return 1;
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(lParam);
-            for (WParam i = 0; i < wParam; ++i)
-                line::run->matcher.feed(bytes[i], [&](std::size_t entry) { line::Recognised(dialog, entry); });
+        case WM_USER:
+            if (line::run && !line::run->cancelled && lParam)
+                line::Receive(dialog, reinterpret_cast<const std::uint8_t*>(lParam), wParam);
             return 1;
-        }
         case WM_CLOSE:
             line::CloseDialling(dialog);
             return 1;

@@ -1,6 +1,8 @@
 // Hanging up: the local hang-up over a cable (packet 107) or a modem (escape
 // sequence with its guard times, then the hang-up command), the remote hang-up on
 // packet 107 or a loss of carrier, and the event part of the port notification.
+#include <optional>
+
 #include "app/errors.h"
 #include "link/link.h"
 #include "link/link_internal.h"
@@ -35,9 +37,11 @@ void AwaitEscapeReply(int port) {
     }
 }
 
+constexpr std::uint32_t kHangupAnswerMs = 4000;
+
 // The modem part of the local hang-up; false when it stopped for want of memory
-// (the link then stays up).
-bool HangUpModem(platform::Hwnd window) {
+// (the link then stays up). sentAt: when the hang-up command went out.
+bool HangUpModem(platform::Hwnd window, std::uint32_t& sentAt) {
     const int port = LinkPort();
     platform::FlushComm(port, 1);
     protocol::ResetReceiveRing();
@@ -62,6 +66,7 @@ bool HangUpModem(platform::Hwnd window) {
     }
     platform::HoldTicks(kBeforeHangupCommandMs);
     SENDCOM(Link(), static_cast<std::int16_t>(command.size()), block);
+    sentAt = platform::GetTickCount();
     platform::GlobalFree(block);
     return true;
 }
@@ -69,15 +74,21 @@ bool HangUpModem(platform::Hwnd window) {
 }  // namespace
 
 void HangUpCall(platform::Hwnd window) {
+    std::optional<std::uint32_t> commandSentAt;
     if (IsCableLink()) {
         protocol::SendPeerPacket(107);
-    } else if (!HangUpModem(window)) {
+    } else if (std::uint32_t sentAt = 0; HangUpModem(window, sentAt)) {
+        commandSentAt = sentAt;
+    } else {
         return;
     }
     const int port = LinkPort();
     // The call is over once the hang-up went out, notice or not: a side that stayed
     // "connected" would send into a line nobody listens to and could not dial again.
     if (!ShowTimedMessage(window, kCaption, "Hanging Up Call To Remote")) app::ReportError(47);
+    // The modem's answer to the hang-up command ("OK", most often while the notice is
+    // up) is not left for the main window to take for an incoming call.
+    if (commandSentAt) DiscardModemAnswer(port, Text(Link().hangupString), *commandSentAt, kHangupAnswerMs);
     Link().connected = 0;
     ArmPortNotifications(port, window);
     platform::FlushComm(port, 1);

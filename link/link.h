@@ -26,6 +26,9 @@ void HandlePortEvents(platform::Hwnd mainWindow);
 int SetUpDefaultModem(platform::Hwnd owner);
 // Writes the [Ports] and [Modems] keys of MODEMS.INI that changed.
 void SaveModemSettings();
+// A first run, when no MODEMS.INI was found: writes a new one at path that holds the
+// catalogue of modem types (modems_ini.h); false when it could not be written.
+bool WriteFirstRunModemsIni(const std::string& path);
 // The modem exchange: sends init + suffix + CR and waits up to 6000 ms for the
 // answer. 0 "OK\r\n", 1 "ERROR\r\n" (or nothing to send, or no memory), 2 no answer.
 int RunModemInit(platform::Hwnd window, const std::string& init, const std::string& suffix);
@@ -35,8 +38,9 @@ int ReadModemByte(int port, std::uint8_t& byte);
 
 // Command 84 between its guard and the packets sent after connecting.
 void Dial(platform::Hwnd mainWindow);
-// The incoming-call dialog, opened by received bytes while unconnected.
-void RunIncomingCallDialog(platform::Hwnd mainWindow);
+// The receive part of a port notification while no link is up: reads what waits and
+// opens the incoming-call dialog when it can begin a call (call_start.h).
+void NoticeBytesWhileUnconnected(platform::Hwnd mainWindow);
 // Hanging up: the local command (85, close while connected) and the peer's.
 void HangUpCall(platform::Hwnd window);
 void RemoteHangUp(platform::Hwnd window);

@@ -48,6 +48,13 @@ platform::Hglobal MakeTextBlock(std::initializer_list<std::string_view> texts);
 // Sends a carriage return on the link (a modem gives up a dial or an answer on it);
 // false, with nothing sent, when there is no memory for it.
 bool SendCarriageReturn();
+// Reads what the modem answers to a command sent at sentAt (its echo, then one final
+// result, verbal or numeric) until that result has come or limitMs have passed since
+// sentAt, then discards the port's input queue.
+void DiscardModemAnswer(int port, std::string_view command, std::uint32_t sentAt, std::uint32_t limitMs);
+// How long a modem is given to answer the abort of a dial or an answer.
+inline constexpr std::uint32_t kAbortAnswerMs = 2000;
+
 // The first count texts of such a block (empty texts when it cannot be read).
 std::vector<std::string> ReadTextBlock(platform::Hglobal block, std::size_t count);
 
@@ -82,6 +89,10 @@ std::string ModemSectionName(std::string_view name);
 // control characters, no brackets or "=", no leading ";", and none of the file's
 // own sections (Ports, Modems, ModemTypes, Devices).
 bool StorableModemSection(std::string_view section);
+
+// Drops what arrived while no link was up and was held as the possible beginning of
+// a call: once a dialog of the link reads the port itself, that is stale.
+void ForgetBytesWhileUnconnected();
 
 // The keypad of a modem link (dialog 69), run by the Dial command.
 void RunKeypad(platform::Hwnd mainWindow);

@@ -5,6 +5,7 @@
 #include "app/errors.h"
 #include "link/link.h"
 #include "link/link_internal.h"
+#include "link/modem_results.h"
 #include "link/modems_ini.h"
 #include "link/response_matcher.h"
 #include "platform/clock.h"
@@ -63,6 +64,8 @@ int RunModemInit(platform::Hwnd window, const std::string& init, const std::stri
         platform::GlobalFree(block);
         const std::string_view expected[] = {kOkResponse, kErrorResponse};
         ResponseMatcher matcher(expected);
+        // A modem set to numeric results (ATV0) answers 0 or 4 with a carriage return.
+        NumericResults numeric(command);
         const std::uint32_t start = platform::GetTickCount();
         bool done = false;
         result = kInitTimeOut;
@@ -74,6 +77,11 @@ int RunModemInit(platform::Hwnd window, const std::string& init, const std::stri
                     result = index == 0 ? kInitOk : kInitFailed;
                     done = true;
                 });
+                const auto verbal = numeric.feed(byte);
+                if (!done && (verbal == kOkResponse || verbal == kErrorResponse)) {
+                    result = verbal == kOkResponse ? kInitOk : kInitFailed;
+                    done = true;
+                }
             }
             if (!done && platform::GetTickCount() - start > kAnswerWaitMs) break;
             if (!done) platform::PollStep();

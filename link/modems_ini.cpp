@@ -1,4 +1,7 @@
-// MODEMS.INI: the speed value's reading and the keys written at close.
+// MODEMS.INI: the speed value's reading, the keys written at close, and the
+// catalogue of modem types that a first run writes.
+#include <array>
+
 #include "link/link.h"
 #include "link/link_internal.h"
 #include "link/modems_ini.h"
@@ -11,6 +14,34 @@ namespace line {
 std::uint16_t SpeedCodeFromText(const std::string& text) {
     // Blanks, an optional sign and the digits, as a signed 16-bit number.
     return static_cast<std::uint16_t>(protocol::NumberFromField(text));
+}
+
+namespace {
+
+constexpr std::array<ModemType, 3> kFirstRunTypes = {{
+    {kNullModem, "", "", "", ""},
+    {"Hayes Compatible", "ATZ", "ATDT", "S0=1", "ATH0"},
+    // Factory settings, no echo, word results, every result code; answers at the first ring.
+    {"Internet Modem", "AT&FE0V1X4", "ATDT", "S0=1", "ATH0"},
+}};
+
+}  // namespace
+
+std::span<const ModemType> FirstRunModemTypes() { return kFirstRunTypes; }
+
+bool WriteFirstRunModemsIni(const std::string& path) {
+    bool written = true;
+    for (const ModemType& type : kFirstRunTypes)
+        written &= platform::WritePrivateProfileString("ModemTypes", ModemSectionName(type.name), "", path);
+    for (const ModemType& type : kFirstRunTypes) {
+        const std::string section = ModemSectionName(type.name);
+        written &= platform::WritePrivateProfileString(section, "Name", type.name, path);
+        const std::pair<const char*, const char*> keys[] = {
+            {"Init", type.init}, {"Prefix", type.prefix}, {"Suffix", type.suffix}, {"Hangup", type.hangup}};
+        for (const auto& [key, value] : keys)
+            if (*value) written &= platform::WritePrivateProfileString(section, key, value, path);
+    }
+    return written;
 }
 
 ModemsIniStart ReadModemsIniStart(const std::string& path) {

@@ -53,6 +53,7 @@ bool ArmPortNotifications(int port, platform::Hwnd window) {
 
 bool MutePortNotifications(int port) {
     muted = true;
+    ForgetBytesWhileUnconnected();
     return platform::EnableCommNotification(port, app::State().mainWindow, -1, -1);
 }
 

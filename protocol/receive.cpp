@@ -9,6 +9,7 @@
 #include "app/errors.h"
 #include "app/state.h"
 #include "link/link.h"
+#include "link/modem_results.h"
 #include "platform/comm.h"
 #include "platform/memory.h"
 #include "platform/window.h"
@@ -28,6 +29,7 @@ struct ReceiveState {
     ReceiveRing ring;
     std::deque<std::uint8_t> backlog;
     std::uint64_t refused = 0;
+    line::CarrierLossLine carrierLoss;   // a modem's "NO CARRIER" among the bytes that are no packet
 };
 
 ReceiveState& Receive() {
@@ -47,6 +49,21 @@ void MoveBacklogIntoRing() {
 bool IsCableLinkUp() {
     const auto& link = app::State().linkConfig;
     return link.connected && link.initString[0] == '\0';
+}
+
+bool IsModemLinkUp() {
+    const auto& link = app::State().linkConfig;
+    return link.connected && link.initString[0] != '\0';
+}
+
+// A modem whose carrier-detect line is held on (AT&C0) shows the end of a call only by
+// its "NO CARRIER" result. It counts when it came as a whole line outside every packet
+// and nothing came after it: the modem has left the call and sends no more.
+void HangUpOnCarrierLossLine(platform::Hwnd mainWindow) {
+    auto& r = Receive();
+    if (!r.carrierLoss.seen() || r.ring.unread() != 0 || !r.backlog.empty()) return;
+    r.carrierLoss.reset();
+    if (IsModemLinkUp()) line::RemoteHangUp(mainWindow);
 }
 
 // Sends the command with a payload block that lives for the command's run.
@@ -114,9 +131,7 @@ void OnCommNotify(platform::Hwnd mainWindow, platform::WParam wParam, platform::
         RECVCOM(static_cast<std::int16_t>(port), mainWindow);
         return;
     }
-    platform::ComStat stat;
-    platform::GetCommError(port, &stat);
-    if (stat.cbInQue > 0) line::RunIncomingCallDialog(mainWindow);
+    line::NoticeBytesWhileUnconnected(mainWindow);
 }
 
 void ReceivePeerBytes(platform::Hwnd mainWindow, std::uint16_t count, const std::uint8_t* bytes) {
@@ -127,21 +142,24 @@ void ReceivePeerBytes(platform::Hwnd mainWindow, std::uint16_t count, const std:
         r.backlog.insert(r.backlog.end(), bytes, bytes + accepted);
         r.refused += count - accepted;
     }
-    auto dispatch = [mainWindow] {
+    auto dispatch = [mainWindow, &r] {
+        r.carrierLoss.interrupt();
         platform::SendMessage(mainWindow, platform::WM_COMMAND, kDispatchCommand, 0);
     };
+    auto skipped = [&r](std::uint8_t byte) { r.carrierLoss.feed(byte); };
     // Each round moves at least one byte from the backlog: after a scan that ran to
     // its end only a packet's beginning is left, so the ring has room.
     for (;;) {
         MoveBacklogIntoRing();
-        const ScanEnd end = ScanRing(r.ring, dispatch);
+        const ScanEnd end = ScanRing(r.ring, dispatch, skipped);
         if (end == ScanEnd::AfterHangUp || end == ScanEnd::Stuck) {
             // What came after stays for a later delivery (unless the hang-up reset it).
             MoveBacklogIntoRing();
             return;
         }
-        if (r.backlog.empty() || r.ring.room() == 0) return;
+        if (r.backlog.empty() || r.ring.room() == 0) break;
     }
+    HangUpOnCarrierLossLine(mainWindow);
 }
 
 void DispatchPeerPacket(platform::Hwnd mainWindow) {
@@ -174,11 +192,13 @@ void DispatchPeerPacket(platform::Hwnd mainWindow) {
 void ResetReceiveRing() {
     Receive().ring.reset();
     Receive().backlog.clear();
+    Receive().carrierLoss.reset();
 }
 
 void ClearReceiveRing() {
     Receive().ring.clear();
     Receive().backlog.clear();
+    Receive().carrierLoss.reset();
 }
 
 std::uint64_t RefusedPeerBytes() { return Receive().refused; }

@@ -5,17 +5,22 @@
 
 namespace protocol {
 
-ScanEnd ScanRing(ReceiveRing& ring, const std::function<void()>& dispatchOne) {
+ScanEnd ScanRing(ReceiveRing& ring, const std::function<void()>& dispatchOne,
+                 const std::function<void(std::uint8_t)>& skipped) {
+    auto skipOne = [&] {
+        if (skipped) skipped(ring.at(0));
+        ring.skip(1);
+    };
     for (;;) {
         const std::size_t unread = ring.unread();
         if (unread == 0) return ScanEnd::Empty;
         if (ring.at(0) != kStartByte) {
-            ring.skip(1);   // noise, or what is left of a damaged packet
+            skipOne();   // noise, or what is left of a damaged packet
             continue;
         }
         const Frame frame = JudgeFrame([&ring](std::size_t n) { return ring.at(n); }, unread);
         if (frame.state == FrameState::NotAPacket) {
-            ring.skip(1);
+            skipOne();
             continue;
         }
         if (frame.state == FrameState::Partial) return ScanEnd::Partial;

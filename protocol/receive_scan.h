@@ -16,7 +16,9 @@ enum class ScanEnd {
 };
 
 // dispatchOne takes the packet at the read index out of the ring (command 119); it
-// may run the scan again, nested, on the same ring.
-ScanEnd ScanRing(ReceiveRing& ring, const std::function<void()>& dispatchOne);
+// may run the scan again, nested, on the same ring. skipped, when given, sees each
+// byte that begins no packet as it is skipped.
+ScanEnd ScanRing(ReceiveRing& ring, const std::function<void()>& dispatchOne,
+                 const std::function<void(std::uint8_t)>& skipped = nullptr);
 
 }  // namespace protocol

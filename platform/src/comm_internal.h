@@ -14,5 +14,8 @@ void CloseAllCommPorts();
 void CloseCommPortsOnDevicePrefix(const std::string& prefix);
 // The block last applied with SetCommState to the open port on device, or nullptr.
 const Dcb* AppliedCommState(const std::string& device);
+// Hands the memory lines' later answers whose time on the test clock has come to
+// their ports (the test clock calls it as it moves).
+void DeliverDueMemoryBytes();
 
 }  // namespace platform::detail

@@ -1,11 +1,13 @@
 // In-memory lines ("memory:NAME" devices): a test holds the far end, feeds bytes,
 // takes what the program wrote, and raises carrier events and line errors.
 #include <deque>
+#include <functional>
 #include <map>
 #include <vector>
 
 #include "comm_device.h"
 #include "comm_internal.h"
+#include "platform/clock.h"
 #include "platform/testing.h"
 
 namespace platform::detail {
@@ -14,9 +16,16 @@ namespace {
 
 class MemoryDevice;
 
+struct LaterAnswer {
+    std::uint32_t due = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
 struct MemoryLine {
     std::deque<std::uint8_t> toProgram;
     std::vector<std::uint8_t> fromProgram;
+    std::vector<LaterAnswer> later;   // in the order they were given
+    std::function<void(const std::vector<std::uint8_t>&)> farEnd;
     bool openable = true;
     MemoryDevice* open = nullptr;
 };
@@ -45,6 +54,8 @@ public:
     }
     int write(const std::uint8_t* bytes, int count) override {
         line().fromProgram.insert(line().fromProgram.end(), bytes, bytes + count);
+        // A copy: the far end may replace itself or forget the line while it runs.
+        if (auto farEnd = line().farEnd) farEnd(std::vector<std::uint8_t>(bytes, bytes + count));
         return count;
     }
     std::size_t outputPending() const override { return 0; }
@@ -65,6 +76,31 @@ MemoryDevice* OpenOn(const std::string& name) {
 }
 
 }  // namespace
+
+void DeliverDueMemoryBytes() {
+    const std::uint32_t now = GetTickCount();
+    std::vector<std::string> names;
+    for (const auto& [name, line] : Lines())
+        if (!line.later.empty()) names.push_back(name);
+    for (const std::string& name : names) {
+        auto it = Lines().find(name);
+        if (it == Lines().end()) continue;
+        auto& later = it->second.later;
+        std::vector<LaterAnswer> due;
+        for (auto a = later.begin(); a != later.end();) {
+            if (static_cast<std::int32_t>(now - a->due) >= 0) {
+                due.push_back(std::move(*a));
+                a = later.erase(a);
+            } else {
+                ++a;
+            }
+        }
+        for (const LaterAnswer& answer : due) {
+            testing::MemoryPortFeed(name, answer.bytes);
+            testing::MemoryPortQuiet(name);
+        }
+    }
+}
 
 std::unique_ptr<CommDevice> OpenMemoryDevice(const std::string& name) {
     MemoryLine& line = Lines()[name];
@@ -112,6 +148,14 @@ void MemoryPortSetOpenable(const std::string& name, bool openable) { Lines()[Lin
 
 void MemoryPortQuiet(const std::string& name) {
     if (auto* device = detail::OpenOn(LineName(name)); device && device->events().lineQuiet) device->events().lineQuiet();
+}
+
+void MemoryPortFeedLater(const std::string& name, const std::vector<std::uint8_t>& bytes, std::uint32_t delayMs) {
+    Lines()[LineName(name)].later.push_back({GetTickCount() + delayMs, bytes});
+}
+
+void MemoryPortOnWrite(const std::string& name, std::function<void(const std::vector<std::uint8_t>&)> farEnd) {
+    Lines()[LineName(name)].farEnd = std::move(farEnd);
 }
 
 bool MemoryPortIsOpen(const std::string& name) { return detail::OpenOn(LineName(name)) != nullptr; }

@@ -161,4 +161,36 @@ TEST_F(MemoryPort, WritesReachTheFarEndWhole) {
     EXPECT_EQ(platform::testing::MemoryPortTake("m3"), packet);
 }
 
+// A far end that answers what it hears, some time later on the test clock, as a
+// modem answers a command.
+TEST_F(MemoryPort, AFarEndHearsEachWriteAndAnswersLater) {
+    struct TestClock {
+        TestClock() { platform::testing::UseTestClock(); }
+        ~TestClock() { platform::testing::UseRealClock(); }
+    } clock;
+    const int id = Open();
+    SetCommEventMask(id, 0xFFFF);
+    ASSERT_TRUE(EnableCommNotification(id, window, 10, 0));
+    std::vector<Bytes> heard;
+    platform::testing::MemoryPortOnWrite("m3", [&](const Bytes& written) {
+        heard.push_back(written);
+        platform::testing::MemoryPortFeedLater("m3", {'\r', '\n', 'O', 'K', '\r', '\n'}, 300);
+    });
+    const Bytes command = {'A', 'T', '\r'};
+    ASSERT_EQ(WriteComm(id, command.data(), 3), 3);
+    EXPECT_EQ(heard, std::vector<Bytes>{command});
+    EXPECT_EQ(platform::testing::MemoryPortTake("m3"), command) << "the write is kept for the test as well";
+
+    platform::testing::AdvanceClock(299);
+    EXPECT_TRUE(Read(id).empty()) << "not before its time";
+    EXPECT_EQ(CountFlag(Dispatched(), CN_RECEIVE), 0);
+    platform::testing::AdvanceClock(1);
+    EXPECT_EQ(CountFlag(Dispatched(), CN_RECEIVE), 1) << "below the threshold, notified as the line falls quiet";
+    EXPECT_EQ(Read(id), (Bytes{'\r', '\n', 'O', 'K', '\r', '\n'}));
+
+    platform::testing::MemoryPortOnWrite("m3", {});
+    ASSERT_EQ(WriteComm(id, command.data(), 3), 3);
+    EXPECT_EQ(heard.size(), 1u) << "a far end that was stopped hears nothing more";
+}
+
 }  // namespace

@@ -131,6 +131,37 @@ INSTANTIATE_TEST_SUITE_P(Words, PhoneBookSpeed,
                                            SpeedCase{"S56000", 8, CBR_56000, true}),
                          [](const auto& info) { return std::string(info.param.title); });
 
+// What the internet modem dials: digits with * for . and # for :, directory numbers,
+// and host addresses up to the 24 characters the keypad dials; each is kept in the
+// book as typed and dialled whole.
+TEST_F(PhoneBookPick, InternetModemNumbersAreKeptAndDialledWhole) {
+    const std::string numbers[] = {"127*0*0*1#6400", "17", "krvn.example.org:6400", "[::1]:6400",
+                                   "192.168.100.200#65535", "presenter.example.net:64"};
+    std::string lines;
+    int added = 0;
+    for (const std::string& number : numbers) {
+        SCOPED_TRACE(number);
+        const std::string name = "Host " + std::to_string(added);
+        platform::testing::QueueDialogAction(dialdir::kEntryDialog,
+                                             [&](Hwnd editor) { FillEntry(editor, name, number, 0); });
+        AnswerNextDial("CONNECT\r\n");
+        EXPECT_EQ(PickFromKeypad([&](Hwnd book) {
+                      Click(book, dialdir::kAddButton);
+                      Choose(book, added);
+                      Click(book, IDOK);
+                  }),
+                  added + 1);
+        lines += name + "\t" + number + "\t0\n";
+        EXPECT_EQ(Book(), std::string(kHeader) + lines);
+        EXPECT_EQ(dialled_, Text("ATDT" + number + "\r"));
+        EXPECT_EQ(Link().connected, 1);
+        Link().connected = 0;   // ready for the next call
+        LineBytes();
+        ++added;
+    }
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
 TEST_F(PhoneBookPick, AddEditAndDeleteAreKeptInTheFile) {
     // Add to a book that does not exist yet: it is made.
     platform::testing::QueueDialogAction(dialdir::kEntryDialog,

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstring>
 #include <functional>
 
 #include "link_env.h"
@@ -87,10 +88,11 @@ TEST_F(CableLink, ADialThatIsNotAnsweredOrIsRefusedLeavesTheLinkDown) {
 
 TEST_F(CableLink, AnIncomingCallTimesOutOrIsCancelled) {
     Start();
+    // A caller whose CONNECT never comes.
     platform::testing::QueueDialogAction(71, [&](Hwnd) { Seconds(45); });
-    PeerSends({'x'});
+    PeerSends(Text("RING\r\n"));
     EXPECT_EQ(Link().connected, 0);
-    EXPECT_EQ(LineBytes(), Text("\r"));
+    EXPECT_TRUE(LineBytes().empty()) << "over a cable nothing is sent the peer could take for a call";
     EXPECT_EQ(BoxTexts().back(), "Modem Time-out While Receiving Call");
 
     // Cancelled before the dialog read anything: what the refused call sent is
@@ -98,7 +100,7 @@ TEST_F(CableLink, AnIncomingCallTimesOutOrIsCancelled) {
     const auto shownBefore = platform::testing::ShownDialogs().size();
     platform::testing::QueueDialogAction(71, [&](Hwnd dialog) { SendMessage(dialog, WM_COMMAND, IDCANCEL, 0); });
     PeerSends(Text("RING\r\nRING\r\n"));
-    EXPECT_EQ(LineBytes(), Text("\r"));
+    EXPECT_TRUE(LineBytes().empty());
     EXPECT_EQ(BoxTexts().back(), "Dialing Canceled By User");
     EXPECT_EQ(platform::testing::ShownDialogs().size(), shownBefore + 1);
     platform::ComStat stat;
@@ -108,6 +110,7 @@ TEST_F(CableLink, AnIncomingCallTimesOutOrIsCancelled) {
 
 // A report of the dialling or the incoming-call dialog stays up for three seconds
 // of the dialog's timer before the user dismisses it (a real box, with its own loop).
+// The incoming call is one from a modem, which is given up with a carriage return.
 struct ReportCase {
     const char* what;
     int dialog;
@@ -145,10 +148,12 @@ TEST_P(ReportWhileTicking, IsMadeOnceAndSendsOneCarriageReturn) {
         LineBytes();
         KeepTickingUnderTheBox([&] { c.report(dialog); });
     });
-    if (c.dialog == 68)
+    if (c.dialog == 68) {
         Command(84);
-    else
-        PeerSends({'x'});
+    } else {
+        std::strcpy(Link().initString, "ATZ");
+        PeerSends(Text("\r\nRING\r\n"));
+    }
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box}) << "no second report while the first is up";
     EXPECT_EQ(LineBytes(), Text("\r"));
     EXPECT_EQ(Link().connected, 0);

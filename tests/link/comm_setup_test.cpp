@@ -2,6 +2,7 @@
 // opens, Initialize, Exit with and without changes, Enter and Escape.
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -181,6 +182,61 @@ TEST_P(ChangedExit, AsksAndAppliesOnlyOnYes) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, ChangedExit,
                          ::testing::Values(ExitCase{"yes", IDYES, 109, true}, ExitCase{"no", IDNO, 107, false}));
+
+// No MODEMS.INI anywhere: the first run writes one beside KRVN.INI with its catalogue,
+// and the internet modem's strings work as they are (Initialize sends them whole).
+TEST_F(CommSetup, AFirstRunWritesTheCatalogueWithTheInternetModem) {
+    std::filesystem::remove(scratch_ / "MODEMS.INI");
+    SetCommDevice("COM1", std::string("memory:") + apptest::kLine);
+    struct DefaultDevice {
+        ~DefaultDevice() { SetCommDevice("COM1", ""); }
+    } restore;
+    Start();
+    ASSERT_TRUE(HasFile("MODEMS.INI"));
+    EXPECT_STREQ(Link().modemsPath, (scratch_ / "MODEMS.INI").c_str());
+    const std::string path = (scratch_ / "MODEMS.INI").string();
+    auto key = [&](const char* section, const char* name) {
+        return GetPrivateProfileString(section, name, "<absent>", 255, path);
+    };
+    EXPECT_EQ(GetPrivateProfileKeys("ModemTypes", 8125, path),
+              (std::vector<std::string>{"Null_Modem", "Hayes_Compatible", "Internet_Modem"}));
+    EXPECT_EQ(key("Internet_Modem", "Name"), "Internet Modem");
+    EXPECT_EQ(key("Internet_Modem", "Init"), "AT&FE0V1X4");
+    EXPECT_EQ(key("Internet_Modem", "Prefix"), "ATDT");
+    EXPECT_EQ(key("Internet_Modem", "Suffix"), "S0=1");
+    EXPECT_EQ(key("Internet_Modem", "Hangup"), "ATH0");
+    EXPECT_EQ(key("Hayes_Compatible", "Init"), "ATZ");
+    EXPECT_EQ(key("Null_Modem", "Name"), "Null Modem");
+    EXPECT_EQ(key("Null_Modem", "Init"), "<absent>") << "a cable: no init string";
+
+    platform::testing::MemoryPortOnWrite(kLineName, [](const Bytes&) {
+        platform::testing::MemoryPortFeed(kLineName, Text("\r\nOK\r\n"));
+    });
+    std::vector<std::string> listed;
+    RunSetup([&](Hwnd dialog) {
+        const auto n = SendDlgItemMessage(dialog, 120, CB_GETCOUNT, 0, 0);
+        for (WParam i = 0; i < static_cast<WParam>(n); ++i) {
+            std::string t;
+            SendDlgItemMessage(dialog, 120, CB_GETLBTEXT, i, reinterpret_cast<LParam>(&t));
+            listed.push_back(t);
+        }
+        ChooseType(dialog, "Internet Modem");
+        Click(dialog, 121);
+    });
+    EXPECT_EQ(listed, (std::vector<std::string>{"Hayes Compatible", "Internet Modem", "Null Modem"}));
+    EXPECT_EQ(LineBytes(), Text("AT&FE0V1X4S0=1\r"));
+    EXPECT_TRUE(ShowedText(LastDialog(67), "Internet Modem Initialized"));
+    EXPECT_EQ(std::string(Link().modemName), "Internet Modem");
+    EXPECT_EQ(std::string(Link().hangupString), "ATH0");
+
+    // A MODEMS.INI that is found is never written over at start.
+    platform::SendMessage(window_, WM_CLOSE, 0, 0);
+    WritePrivateProfileString("Extra", "Kept", "1", path);
+    app::ResetState();
+    Start();
+    EXPECT_EQ(key("Extra", "Kept"), "1");
+    EXPECT_EQ(key("Modems", "Default Modem"), "Internet Modem") << "the first run's choice, kept at its close";
+}
 
 TEST_F(CommSetup, ATypeWithoutNameIsStoredWithAnEmptyName) {
     // Listed under the default name, whose section is the one without a name.

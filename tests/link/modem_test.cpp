@@ -6,6 +6,8 @@
 
 #include "link/modems_ini.h"
 #include "platform/clock.h"
+#include "platform/gdi.h"
+#include "platform/testing_wm.h"
 #include "link_env.h"
 
 namespace {
@@ -49,6 +51,26 @@ TEST_F(Modem, AnsweredInitialisationKeepsThePortAndTheModem) {
     EXPECT_EQ(std::string(Link().modemName), "Fast Modem");
     EXPECT_EQ(Link().portState[0], 0) << "COM1";
     EXPECT_FALSE(line::PortNotificationsMuted());
+}
+
+// The dialog does its work inside its initialisation: its text is blue on light grey
+// while the modem is spoken to, not only afterwards.
+TEST_F(Modem, TheInitialisationDialogIsBlueWhileItWaits) {
+    UseModems("PortNum=COM1", "Default Modem=Fast Modem\nDefault Init=ATZ");
+    int bluePixels = -1;
+    platform::testing::MemoryPortOnWrite(kLineName, [&](const Bytes&) {
+        for (Hwnd w : platform::testing::ExistingWindows()) {
+            if (GetWindowText(w) != "Modem Initialization") continue;
+            int width = 0, height = 0;
+            bluePixels = 0;
+            for (const ColorRef c : platform::testing::ShownPixels(GetDlgItem(w, 134), width, height))
+                if (GetBValue(c) > 160 && GetRValue(c) < 110 && GetGValue(c) < 110) ++bluePixels;
+        }
+        platform::testing::MemoryPortFeed(kLineName, Text("OK\r\n"));
+    });
+    Start();
+    EXPECT_GT(bluePixels, 0) << "text of \"Trying To Initialize as Fast Modem\" in blue";
+    EXPECT_TRUE(ShowedText(LastDialog(67), "Fast Modem Initialized"));
 }
 
 struct FailedInit {

@@ -337,6 +337,29 @@ TEST_F(Dialogs, ADisabledButtonKeepsItsGreyTextWhateverColourTheDialogAsks) {
     });
 }
 
+// A dialog that shows itself and does its work inside WM_INITDIALOG (a notice held on
+// screen for a while) shows its controls in their colours while it is up.
+TEST_F(Dialogs, ADialogShownInsideItsInitialisationHasItsColoursAtOnce) {
+    int blueWhileInitialising = -1;
+    DlgRec().handler = [&](Hwnd h, Message m, WParam w, LParam l) -> std::optional<LResult> {
+        if (m == WM_CTLCOLOR && HIWORD(l) == CTLCOLOR_STATIC) {
+            SetTextColor(static_cast<Hdc>(w), RGB(0, 0, 255));
+            return GetStockObject(LTGRAY_BRUSH);
+        }
+        if (m != WM_INITDIALOG) return std::nullopt;
+        ShowWindow(h, SW_SHOW);
+        SetDlgItemText(h, kStatic, "Trying To Initialize");
+        UpdateWindow(h);
+        int width = 0, height = 0;
+        blueWhileInitialising = 0;
+        for (const ColorRef c : pt::ShownPixels(GetDlgItem(h, kStatic), width, height))
+            if (GetBValue(c) > 160 && GetRValue(c) < 110 && GetGValue(c) < 110) ++blueWhileInitialising;
+        return 1;
+    };
+    Run([](Hwnd d) { EndDialog(d, 1); });
+    EXPECT_GT(blueWhileInitialising, 0);
+}
+
 TEST_F(Dialogs, ModelessDialogShowsAtOnceAndLives) {
     DialogTemplate t = *FindDialogTemplate(kTemplate);
     t.style |= WS_VISIBLE;

@@ -89,6 +89,13 @@ void MemoryPortSetOpenable(const std::string& name, bool openable);
 // The far end falls silent: the driver's receive time-out passes at once (without
 // waiting the 100 ms), so bytes below the receive threshold are notified.
 void MemoryPortQuiet(const std::string& name);
+// The far end answers later: the bytes arrive once the test clock has moved on by
+// delayMs from now, and the line falls quiet after them (as a modem's result line).
+void MemoryPortFeedLater(const std::string& name, const std::vector<std::uint8_t>& bytes, std::uint32_t delayMs);
+// Lets the far end hear what the program writes: farEnd gets the bytes of each write
+// as it happens (a test's modem answers through MemoryPortFeed or MemoryPortFeedLater).
+// An empty function stops it.
+void MemoryPortOnWrite(const std::string& name, std::function<void(const std::vector<std::uint8_t>&)> farEnd);
 // Whether a port is open on the line, and the device-control block last applied to it.
 bool MemoryPortIsOpen(const std::string& name);
 std::optional<Dcb> MemoryPortState(const std::string& name);

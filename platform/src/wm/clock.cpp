@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include "../comm_internal.h"
 #include "platform/clock.h"
 #include "platform/testing.h"
 #include "wm.h"
@@ -223,6 +224,7 @@ void AdvanceClock(std::uint32_t ms) {
     }
     g_testNow = target;
     FireDueTimers();
+    detail::DeliverDueMemoryBytes();
 }
 
 }  // namespace platform::testing

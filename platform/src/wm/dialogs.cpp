@@ -34,6 +34,7 @@ struct DialogState {
     int cancelStage = 0;
     bool recorded = false;
     bool initialized = false;   // WM_INITDIALOG has run: controls made now ask for colours at once
+    bool shownInInit = false;   // shown by its own WM_INITDIALOG: its controls have their colours already
 };
 
 Window::Window() = default;
@@ -220,7 +221,8 @@ bool IsDialog(const Window& w) { return w.dialog != nullptr; }
 void ControlCreated(Hwnd control) {
     Window* c = FindWindow(control);
     Window* parent = c ? FindWindow(c->parent) : nullptr;
-    if (c && c->control && parent && parent->dialog && parent->dialog->initialized) AskControlColors(control);
+    if (c && c->control && parent && parent->dialog && (parent->dialog->initialized || parent->dialog->shownInInit))
+        AskControlColors(control);
 }
 
 void ResetDialogs() {}
@@ -287,6 +289,19 @@ LResult DialogWindowProc(Hwnd hwnd, Message msg, WParam wParam, LParam lParam) {
     Window* w = FindWindow(hwnd);
     if (!w || !w->dialog) return DefWindowProc(hwnd, msg, wParam, lParam);
     if (msg == WM_CREATE) return 0;
+    // A dialog that shows itself while it initialises (and may do its work there, a
+    // notice held on screen) is shown in its colours, as the original platform asks
+    // for them whenever a control is painted; they are asked again once it is done.
+    if (msg == WM_SHOWWINDOW && wParam && !w->dialog->initialized && !w->dialog->shownInInit) {
+        w->dialog->shownInInit = true;
+        const std::vector<Hwnd> controls = w->children;
+        for (Hwnd c : controls) {
+            if (!IsWindow(hwnd)) return 0;
+            AskControlColors(c);
+        }
+        w = FindWindow(hwnd);
+        if (!w || !w->dialog) return 0;
+    }
     // A modeless dialog is usually destroyed rather than ended: record it then.
     if (msg == WM_DESTROY && !w->dialog->modal) Record(hwnd);
     const DlgProc proc = w->dialog->proc;
