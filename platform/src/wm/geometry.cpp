@@ -7,6 +7,7 @@
 // handler that sets the same position again changes nothing and hears nothing.
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QMargins>
 #include <QScreen>
 
 #include <algorithm>
@@ -32,18 +33,25 @@ WParam SizeKind(const Window& w) {
     return w.state == ShowState::Minimized ? SIZE_MINIMIZED : w.state == ShowState::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
 }
 
-// Places the window's frame at r, the inside shrunk by the frame the window
-// manager draws, and takes what Qt made of it.
-void ApplyOuter(Window& w, const Rect& r) {
-    if (!w.host) return;
+// The frame the window manager draws around the window as Qt sees it now.
+QMargins CurrentFrame(const Window& w) {
     const QRect frame = w.host->frameGeometry();
     const QRect inner = w.host->geometry();
-    const int left = inner.x() - frame.x();
-    const int top = inner.y() - frame.y();
-    const QSize margins = MarginsOf(w);
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom());
+}
+
+// Places the frame of the window in its normal state at r, the inside shrunk by the
+// frame the window manager draws there, and takes what Qt made of it. Qt may still
+// see another frame (a restore runs before the window manager has put the normal
+// frame back), so the normal frame as last seen counts, when there is one.
+void ApplyOuter(Window& w, const Rect& r) {
+    if (!w.host) return;
+    const QMargins frame = w.normalFrame.isNull() ? CurrentFrame(w) : w.normalFrame;
     ++w.geometryBusy;
-    w.host->setGeometry(r.left + left, r.top + top, std::max(1, r.width() - margins.width()),
-                        std::max(1, r.height() - margins.height()));
+    w.host->setGeometry(r.left + frame.left(), r.top + frame.top(),
+                        std::max(1, r.width() - frame.left() - frame.right()),
+                        std::max(1, r.height() - frame.top() - frame.bottom()));
     --w.geometryBusy;
     w.outer = r;
     if (w.state == ShowState::Normal) w.normalOuter = r;
@@ -80,7 +88,10 @@ void GeometryFromQt(Window& w) {
         return;
     }
     w.outer = FromQRect(w.host->frameGeometry());
-    if (normal) w.normalOuter = w.outer;
+    if (normal) {
+        w.normalOuter = w.outer;
+        if (margins != QSize(0, 0)) w.normalFrame = CurrentFrame(w);
+    }
 }
 
 void LayoutHost(Window& w) {

@@ -130,6 +130,9 @@ struct Window {
     Rect outer;
     Rect normalOuter;                // the rectangle of the normal state (restore returns to it)
     QSize frameMargins{0, 0};        // outer minus inner size, as last seen
+    // The frame the window manager draws around the window in its normal state, as
+    // last seen there: a maximised frame is thinner, so a restore must not use it.
+    QMargins normalFrame;
     bool frameFixPending = false;    // a frame appeared while not in the normal state
     int geometryBusy = 0;            // a move and resize under way: report once at the end
 
