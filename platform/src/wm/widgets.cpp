@@ -244,16 +244,28 @@ void HostWidget::changeEvent(QEvent* e) {
     if (Window* again = FindWindow(hwnd_)) again->state = StateOf(windowState());
 }
 
+// Keys typed into a window that is active with nothing focused in it (the main
+// window brought to the front by the window manager) are the window's own. Keys
+// that only pass by, from a focused window inside it that left them, are not.
+bool HostWidget::KeyForClient(QKeyEvent* e, bool down) {
+    Window* w = FindWindow(hwnd_);
+    if (!w || !w->client || focusWidget()) return false;
+    w->client->TakeKey(e, down);
+    return true;
+}
+
 void HostWidget::keyPressEvent(QKeyEvent* e) {
     Window* w = FindWindow(hwnd_);
     if (w && IsSystemMenuKey(e) && w->systemMenu) {
         ShowSystemMenu(*w, mapToGlobal(QPoint(0, 0)));
         return;
     }
-    e->ignore();
+    if (!KeyForClient(e, true)) e->ignore();
 }
 
-void HostWidget::keyReleaseEvent(QKeyEvent* e) { e->ignore(); }
+void HostWidget::keyReleaseEvent(QKeyEvent* e) {
+    if (!KeyForClient(e, false)) e->ignore();
+}
 
 // ---- WindowScrollBar ----------------------------------------------------------
 

@@ -17,6 +17,8 @@ public:
     Hwnd hwnd() const { return hwnd_; }
     void Detach() { hwnd_ = 0; }
     bool InPaint() const { return inPaint_; }
+    // A key the window's frame received for it.
+    void TakeKey(QKeyEvent* e, bool down) { down ? keyPressEvent(e) : keyReleaseEvent(e); }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -60,6 +62,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    bool KeyForClient(QKeyEvent* e, bool down);
     Hwnd hwnd_;
     QObject* watchedWindow_ = nullptr;
 };
