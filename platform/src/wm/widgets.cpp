@@ -204,23 +204,60 @@ void HostWidget::showEvent(QShowEvent*) {
     ReportGeometry(hwnd_);
 }
 
-bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == watchedWindow_ && e->type() == QEvent::Expose && isVisible()) {
-        if (Window* w = FindWindow(hwnd_)) GeometryFromQt(*w);
-        ReportGeometry(hwnd_);
+namespace {
+
+// The windows a window owns that are on the screen.
+std::vector<Window*> ShownOwnedWindows(Hwnd owner) {
+    std::vector<Window*> out;
+    for (Hwnd h : AllWindows()) {
+        Window* w = FindWindow(h);
+        if (w && w->owner == owner && w->host && w->host->isVisible()) out.push_back(w);
     }
-    return QWidget::eventFilter(watched, e);
+    return out;
 }
-void HostWidget::hideEvent(QHideEvent*) { ReportGeometry(hwnd_); }
 
 // Windows a window owns stay above it (a toolbox over the main window). Not every
 // window manager keeps a transient window above its parent, so an owner that comes to
 // the front brings the windows it owns along.
 void RaiseOwnedWindows(Hwnd owner) {
-    for (Hwnd h : AllWindows()) {
-        Window* w = FindWindow(h);
-        if (w && w->owner == owner && w->host && w->host->isVisible()) w->host->raise();
+    for (Window* w : ShownOwnedWindows(owner)) w->host->raise();
+}
+
+// A window manager ties a window to its owner (keeps it above, minimises it along)
+// only if the owner is on the screen when the window comes: the toolbox, made while
+// the main window is being created, comes first. Once the owner is framed, the
+// windows it owns are taken off the screen and put back at once, unseen by the
+// program and without taking the focus.
+void TieOwnedWindows(Hwnd owner) {
+    for (Window* w : ShownOwnedWindows(owner)) {
+        QPointer<HostWidget> host = w->host;
+        const bool quiet = host->testAttribute(Qt::WA_ShowWithoutActivating);
+        ++w->geometryBusy;
+        host->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        host->hide();
+        host->show();
+        if (host) host->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+        if (host && FindWindow(host->hwnd()) == w) --w->geometryBusy;
     }
+}
+
+}  // namespace
+
+bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == watchedWindow_ && e->type() == QEvent::Expose && isVisible()) {
+        if (Window* w = FindWindow(hwnd_)) GeometryFromQt(*w);
+        ReportGeometry(hwnd_);
+        if (!framed_ && FindWindow(hwnd_)) {
+            framed_ = true;
+            TieOwnedWindows(hwnd_);
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void HostWidget::hideEvent(QHideEvent*) {
+    framed_ = false;
+    ReportGeometry(hwnd_);
 }
 
 void HostWidget::changeEvent(QEvent* e) {

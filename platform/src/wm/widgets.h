@@ -65,6 +65,7 @@ private:
     bool KeyForClient(QKeyEvent* e, bool down);
     Hwnd hwnd_;
     QObject* watchedWindow_ = nullptr;
+    bool framed_ = false;   // the window manager has framed the window since it was last shown
 };
 
 // SB_HORZ / SB_VERT bar of a window, or a scroll-bar control (SB_CTL). It never
