@@ -41,6 +41,13 @@ QMargins CurrentFrame(const Window& w) {
                     frame.bottom() - inner.bottom());
 }
 
+// A window without a sizing border keeps the size the program gives it: the window
+// manager is told so (and then offers no way to resize or maximise it).
+void SetHostSize(Window& w, QRect inner) {
+    if (!(w.style & WS_THICKFRAME)) w.host->setFixedSize(inner.size());
+    w.host->setGeometry(inner);
+}
+
 // Places the frame of the window in its normal state at r, the inside shrunk by the
 // frame the window manager draws there, and takes what Qt made of it. Qt may still
 // see another frame (a restore runs before the window manager has put the normal
@@ -49,15 +56,19 @@ void ApplyOuter(Window& w, const Rect& r) {
     if (!w.host) return;
     const QMargins frame = w.normalFrame.isNull() ? CurrentFrame(w) : w.normalFrame;
     ++w.geometryBusy;
-    w.host->setGeometry(r.left + frame.left(), r.top + frame.top(),
-                        std::max(1, r.width() - frame.left() - frame.right()),
-                        std::max(1, r.height() - frame.top() - frame.bottom()));
+    SetHostSize(w, QRect(r.left + frame.left(), r.top + frame.top(), std::max(1, r.width() - frame.left() - frame.right()),
+                         std::max(1, r.height() - frame.top() - frame.bottom())));
     --w.geometryBusy;
     w.outer = r;
     if (w.state == ShowState::Normal) w.normalOuter = r;
 }
 
 }  // namespace
+
+bool HiddenByWindowManager(const Window& w) {
+    return w.host && w.host->isVisible() && w.state != ShowState::Minimized &&
+           (w.host->windowState() & Qt::WindowMinimized);
+}
 
 QRect OuterRect(const Window& w) {
     if (w.host) return ToQRect(w.outer);
@@ -187,7 +198,7 @@ using namespace wm;
 bool ShowWindow(Hwnd hwnd, int showCommand) {
     Window* w = FindWindow(hwnd);
     if (!w || !w->frame) return false;
-    const bool wasVisible = w->frame->isVisible();
+    const bool wasVisible = IsWindowVisible(hwnd);
     const bool show = showCommand != SW_HIDE;
     if (show != wasVisible) SendMessage(hwnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
     w = FindWindow(hwnd);
@@ -204,7 +215,9 @@ bool ShowWindow(Hwnd hwnd, int showCommand) {
         case SW_SHOWNORMAL:
         case SW_RESTORE: ApplyShowState(*w, ShowState::Normal); break;
         default:
-            if (!wasVisible) ApplyShowState(*w, w->state);
+            // A window the window manager hid along with its minimised owner comes
+            // back with the owner.
+            if (!wasVisible && !(HiddenByWindowManager(*w) && IsIconic(w->owner))) ApplyShowState(*w, w->state);
             break;
         }
     }

@@ -170,6 +170,13 @@ void HostWidget::closeEvent(QCloseEvent* e) {
     e->ignore();
     Window* w = FindWindow(hwnd_);
     if (!w || !w->enabled) return;
+    // A window without a system menu has no Close (the toolbox): a window manager that
+    // closes it anyway only takes it off the screen, and the program's next show of it
+    // brings it back. The program hears of it as of any hide by the window manager.
+    if (!(w->style & WS_SYSMENU) && !IsDialog(*w)) {
+        hide();
+        return;
+    }
     // A program in a busy wait handles no messages: the close waits for its loop.
     if (InBusyWait()) {
         PostMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -274,6 +281,15 @@ void HostWidget::changeEvent(QEvent* e) {
     if (!w) return;
     const ShowState now = StateOf(windowState());
     if (now == w->state) return;
+    // A window without a minimise box is never minimised: one the window manager
+    // iconifies anyway (along with its owner, or alone) is only hidden by it, and the
+    // program's next show of it brings it back.
+    if (now == ShowState::Minimized && !(w->style & WS_MINIMIZEBOX)) return;
+    // Nor is a window without a maximise box ever maximised: it is put back.
+    if (now == ShowState::Maximized && !(w->style & WS_MAXIMIZEBOX)) {
+        ApplyShowState(*w, w->state);
+        return;
+    }
     // The window manager changed the state: tell the program as its system menu would,
     // so it can mirror it; the default handling then finds the state already applied.
     const WParam sc = now == ShowState::Minimized ? SC_MINIMIZE : now == ShowState::Maximized ? SC_MAXIMIZE : SC_RESTORE;

@@ -209,6 +209,9 @@ QRect OuterRect(const Window& w);
 // Qt moved or resized a top-level window (whoever asked): take its frame geometry.
 void GeometryFromQt(Window& w);
 void ApplyShowState(Window& w, ShowState state);
+// The window manager iconified a window that has no minimised state of its own
+// (no minimise box): it is off the screen, though shown for the program.
+bool HiddenByWindowManager(const Window& w);
 void LayoutHost(Window& w);
 
 // ---- input, focus and cursors (input.cpp) ----
