@@ -315,6 +315,32 @@ TEST_F(Geometry, AWindowWithoutCloseMinimiseOrMaximiseIsOnlyHiddenByTheWindowMan
     EXPECT_EQ(r, (Rect{60, 70, 200, 160})) << "resized by the program";
 }
 
+// No window manager frames a window without a title bar: a pop-up with a dialog
+// frame (the title window) draws it itself, inside the outer rectangle it was given.
+TEST_F(Geometry, APopUpWithADialogFrameAndNoCaptionHasItsFrameInsideItsRectangle) {
+    const struct {
+        const char* what;
+        std::uint32_t style;
+        int frame;
+    } cases[] = {{"dialog frame", WS_POPUP | WS_DLGFRAME, 4}, {"no frame", WS_POPUP, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Hwnd w = wmtest::MakeWindow(c.style | WS_VISIBLE, 150, 130, 330, 210);
+        pt::ProcessPendingMessages();
+        Rect outer, client;
+        GetWindowRect(w, outer);
+        GetClientRect(w, client);
+        EXPECT_EQ(outer, (Rect{150, 130, 480, 340}));
+        EXPECT_EQ(client.width(), 330 - 2 * c.frame);
+        EXPECT_EQ(client.height(), 210 - 2 * c.frame);
+        Point origin{0, 0};
+        ClientToScreen(w, origin);
+        EXPECT_EQ(origin.x, 150 + c.frame);
+        EXPECT_EQ(origin.y, 130 + c.frame);
+        DestroyWindow(w);
+    }
+}
+
 TEST_F(Geometry, ChildWindowsUseParentClientCoordinates) {
     const Hwnd parent = wmtest::MakeWindow(WS_POPUP | WS_VISIBLE, 100, 50, 200, 150);
     const Hwnd child = CreateWindow(wmtest::TestClass(), "", WS_CHILD | WS_VISIBLE, 10, 20, 30, 40, parent, 7, 1);

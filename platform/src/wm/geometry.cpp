@@ -105,29 +105,36 @@ void GeometryFromQt(Window& w) {
     }
 }
 
+int OwnFrameWidth(const Window& w) {
+    return w.host && (w.style & WS_CAPTION) == WS_DLGFRAME ? kDialogFrameWidth : 0;
+}
+
 void LayoutHost(Window& w) {
     if (!w.host || !w.client) return;
-    const int width = w.host->width();
-    const int height = w.host->height();
-    int top = 0;
+    // The frame the window draws itself is the outermost part of it.
+    const int frame = OwnFrameWidth(w);
+    const int left = frame;
+    const int width = std::max(0, w.host->width() - 2 * frame);
+    const int height = std::max(0, w.host->height() - 2 * frame);
+    int top = frame;
     if (w.menuBar) {
         const int mh = w.menuBar->isVisibleTo(w.host) ? w.menuBar->sizeHint().height() : 0;
-        w.menuBar->setGeometry(0, 0, width, mh);
-        top = mh;
+        w.menuBar->setGeometry(left, top, width, mh);
+        top += mh;
     }
     const bool hShown = w.bars[SB_HORZ].shown && w.bars[SB_HORZ].bar;
     const bool vShown = w.bars[SB_VERT].shown && w.bars[SB_VERT].bar;
     const int vw = vShown ? kScrollBarThickness : 0;
     const int hh = hShown ? kScrollBarThickness : 0;
     const int cw = std::max(0, width - vw);
-    const int ch = std::max(0, height - top - hh);
-    w.client->setGeometry(0, top, cw, ch);
+    const int ch = std::max(0, height - (top - frame) - hh);
+    w.client->setGeometry(left, top, cw, ch);
     if (w.bars[SB_VERT].bar) {
-        w.bars[SB_VERT].bar->setGeometry(width - vw, top, vw, ch);
+        w.bars[SB_VERT].bar->setGeometry(left + width - vw, top, vw, ch);
         w.bars[SB_VERT].bar->setVisible(vShown);
     }
     if (w.bars[SB_HORZ].bar) {
-        w.bars[SB_HORZ].bar->setGeometry(0, top + ch, cw, hh);
+        w.bars[SB_HORZ].bar->setGeometry(left, top + ch, cw, hh);
         w.bars[SB_HORZ].bar->setVisible(hShown);
     }
     ResizeBacking(w, QSize(cw, ch));

@@ -185,6 +185,17 @@ void HostWidget::closeEvent(QCloseEvent* e) {
     SendMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+// The dialog frame of a window that draws its own: a dark outline around a band of
+// the active caption's colour, as the dialog frames of the program's platform look.
+void HostWidget::paintEvent(QPaintEvent*) {
+    Window* w = FindWindow(hwnd_);
+    if (!w || OwnFrameWidth(*w) == 0) return;
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 128));
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void HostWidget::moveEvent(QMoveEvent*) {
     if (Window* w = FindWindow(hwnd_)) GeometryFromQt(*w);
     ReportGeometry(hwnd_);

@@ -213,6 +213,11 @@ void ApplyShowState(Window& w, ShowState state);
 // (no minimise box): it is off the screen, though shown for the program.
 bool HiddenByWindowManager(const Window& w);
 void LayoutHost(Window& w);
+// A pop-up with a dialog frame and no caption (the title window) draws that frame
+// itself, inside its outer rectangle: no window manager frames a window without a
+// title bar. Its width, 0 for every other window.
+inline constexpr int kDialogFrameWidth = 4;
+int OwnFrameWidth(const Window& w);
 
 // ---- input, focus and cursors (input.cpp) ----
 WParam VirtualKeyFromQt(int qtKey);
