@@ -179,7 +179,9 @@ void OnKeyUp(platform::Hwnd window, platform::WParam virtualKey) {
     AppState& s = State();
     switch (virtualKey) {
     case platform::VK_F1:
-        if (!s.toolboxVisible) {
+        // The window manager can take the toolbox off the screen (close or iconify it)
+        // while the user still wants it: F1 then brings it back rather than hiding it.
+        if (!s.toolboxVisible || (s.toolboxWindow && !platform::IsWindowVisible(s.toolboxWindow))) {
             s.toolboxVisible = true;
             ShowToolboxIfWanted();
         } else {

@@ -2,6 +2,8 @@
 // no change, scroll bars taking room from the client area, minimise and maximise.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/testing.h"
 #include "recorder.h"
 #include "support/platform_env.h"
@@ -255,6 +257,88 @@ TEST_F(Geometry, CloseBoxAsksTheProgramWhichMayRefuse) {
     Rec().handler = nullptr;
     pt::WindowManagerClose(w);
     EXPECT_FALSE(IsWindow(w));
+}
+
+// A pop-up with a caption and nothing else (the toolbox) has no Close, no minimised or
+// maximised state and no sizing border: what a window manager does to it anyway only
+// hides it, or is undone, and the program's next show brings it back.
+TEST_F(Geometry, AWindowWithoutCloseMinimiseOrMaximiseIsOnlyHiddenByTheWindowManager) {
+    const Hwnd owner = wmtest::MakeWindow();
+    const Hwnd w = CreateWindow(wmtest::TestClass(), "box", WS_POPUP | WS_CAPTION | WS_VISIBLE, 30, 40, 120, 80, owner,
+                                0, 1);
+    pt::ProcessPendingMessages();
+    const struct {
+        const char* what;
+        std::function<void()> takeAway;
+    } ways[] = {
+        {"closed", [w] { pt::WindowManagerClose(w); }},
+        {"iconified", [w] { pt::WindowManagerSetState(w, SW_SHOWMINIMIZED); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        Rec().log.clear();
+        way.takeAway();
+        pt::ProcessPendingMessages();
+        EXPECT_TRUE(IsWindow(w));
+        EXPECT_FALSE(IsWindowVisible(w));
+        EXPECT_FALSE(IsIconic(w));
+        EXPECT_EQ(Rec().Count(WM_SYSCOMMAND) + Rec().Count(WM_CLOSE), 0) << "nothing for the program to carry out";
+        ShowWindow(w, SW_SHOW);
+        pt::ProcessPendingMessages();
+        EXPECT_TRUE(IsWindowVisible(w)) << "the next show brings it back";
+    }
+
+    // Iconified along with its owner, it comes back with the owner, not before.
+    pt::WindowManagerSetState(owner, SW_SHOWMINIMIZED);
+    pt::WindowManagerSetState(w, SW_SHOWMINIMIZED);
+    pt::ProcessPendingMessages();
+    ShowWindow(w, SW_SHOW);
+    EXPECT_FALSE(IsWindowVisible(w));
+    pt::WindowManagerSetState(owner, SW_RESTORE);
+    pt::WindowManagerSetState(w, SW_RESTORE);
+    pt::ProcessPendingMessages();
+    EXPECT_TRUE(IsWindowVisible(w));
+
+    Rec().log.clear();
+    pt::WindowManagerSetState(w, SW_SHOWMAXIMIZED);
+    pt::ProcessPendingMessages();
+    EXPECT_FALSE(IsZoomed(w));
+    EXPECT_EQ(Rec().Count(WM_SYSCOMMAND), 0);
+    Rect r;
+    GetWindowRect(w, r);
+    EXPECT_EQ(r, (Rect{30, 40, 150, 120})) << "a maximise is undone";
+    pt::WindowManagerMove(w, 60, 70, 300, 200);
+    GetWindowRect(w, r);
+    EXPECT_EQ(r, (Rect{60, 70, 180, 150})) << "moved, but not resized, by the window manager";
+    SetWindowPos(w, 0, 0, 0, 140, 90, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(w, r);
+    EXPECT_EQ(r, (Rect{60, 70, 200, 160})) << "resized by the program";
+}
+
+// No window manager frames a window without a title bar: a pop-up with a dialog
+// frame (the title window) draws it itself, inside the outer rectangle it was given.
+TEST_F(Geometry, APopUpWithADialogFrameAndNoCaptionHasItsFrameInsideItsRectangle) {
+    const struct {
+        const char* what;
+        std::uint32_t style;
+        int frame;
+    } cases[] = {{"dialog frame", WS_POPUP | WS_DLGFRAME, 4}, {"no frame", WS_POPUP, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Hwnd w = wmtest::MakeWindow(c.style | WS_VISIBLE, 150, 130, 330, 210);
+        pt::ProcessPendingMessages();
+        Rect outer, client;
+        GetWindowRect(w, outer);
+        GetClientRect(w, client);
+        EXPECT_EQ(outer, (Rect{150, 130, 480, 340}));
+        EXPECT_EQ(client.width(), 330 - 2 * c.frame);
+        EXPECT_EQ(client.height(), 210 - 2 * c.frame);
+        Point origin{0, 0};
+        ClientToScreen(w, origin);
+        EXPECT_EQ(origin.x, 150 + c.frame);
+        EXPECT_EQ(origin.y, 130 + c.frame);
+        DestroyWindow(w);
+    }
 }
 
 TEST_F(Geometry, ChildWindowsUseParentClientCoordinates) {

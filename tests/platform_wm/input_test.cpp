@@ -93,6 +93,28 @@ TEST_F(Input, FocusMovesWithKillAndSetFocus) {
     EXPECT_EQ(GetFocus(), 0) << "a destroyed window loses the focus";
 }
 
+TEST_F(Input, KeysTypedIntoAnActiveWindowWithNothingFocusedReachIt) {
+    SetFocus(window);
+    // Activated when shown, as by a window manager, without the program giving it the focus.
+    const Hwnd other = wmtest::MakeWindow(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 0, 100, 100);
+    pt::ProcessPendingMessages();
+    ASSERT_EQ(GetActiveWindow(), other);
+    Rec().log.clear();
+    pt::KeyStrokeAtKeyboard(VK_F1);
+    const auto ups = Rec().Only(WM_KEYUP);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(ups[0].hwnd, other);
+    EXPECT_EQ(ups[0].wParam, VK_F1);
+    EXPECT_EQ(Rec().Count(WM_KEYDOWN), 1);
+
+    // Once something in it has the focus, the key goes there only.
+    SetFocus(other);
+    Rec().log.clear();
+    pt::KeyStrokeAtKeyboard(VK_F1);
+    EXPECT_EQ(Rec().Count(WM_KEYUP), 1);
+    DestroyWindow(other);
+}
+
 TEST_F(Input, CursorsStandardAndRegistered) {
     const Hcursor arrow = LoadCursor(0, IDC_ARROW);
     const Hcursor wait = LoadCursor(0, IDC_WAIT);

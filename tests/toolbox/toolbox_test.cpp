@@ -1,5 +1,6 @@
 // The toolbox windows in the running program: layouts, sizes, buttons, keys,
 // the tool button's picture and the stored position.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,50 @@ TEST_F(Toolbox, FunctionKeysInTheToolboxActAsInTheMainWindow) {
         EXPECT_EQ(app::State().presentation.currentSlide, k.slide) << "key " << k.key;
     }
     EXPECT_TRUE(app::State().imageShown) << "F6 shows the first slide again after clearing the board";
+}
+
+// Whatever the window manager does to the toolbox (it has no close, minimise or
+// maximise of its own), F1 and the next dialog bring it back, and F1 toggles it after.
+TEST_F(Toolbox, TheWindowManagerCannotTakeTheToolboxAwayForGood) {
+    Start();
+    const platform::Rect place = Outer(Box());
+    const struct {
+        const char* what;
+        std::function<void()> takeAway;
+    } ways[] = {
+        {"closed", [this] { platform::testing::WindowManagerClose(Box()); }},
+        {"iconified", [this] { platform::testing::WindowManagerSetState(Box(), platform::SW_SHOWMINIMIZED); }},
+    };
+    const platform::Hwnd box = Box();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        for (const bool byKey : {true, false}) {
+            SCOPED_TRACE(byKey ? "F1" : "a dialog");
+            way.takeAway();
+            platform::testing::ProcessPendingMessages();
+            ASSERT_EQ(Box(), box) << "the same toolbox";
+            EXPECT_FALSE(platform::IsWindowVisible(box));
+            EXPECT_FALSE(platform::IsIconic(box));
+            if (byKey) {
+                platform::testing::KeyStroke(window_, platform::VK_F1);
+            } else {
+                platform::testing::QueueDialogAction(-1, [](platform::Hwnd dialog) { platform::EndDialog(dialog, 1); });
+                Command(24);
+            }
+            platform::testing::ProcessPendingMessages();
+            EXPECT_TRUE(platform::IsWindowVisible(box));
+            EXPECT_TRUE(app::State().toolboxVisible);
+            EXPECT_EQ(Outer(box), place);
+        }
+        platform::testing::KeyStroke(window_, platform::VK_F1);
+        EXPECT_FALSE(platform::IsWindowVisible(box)) << "F1 hides it again";
+        platform::testing::KeyStroke(window_, platform::VK_F1);
+        EXPECT_TRUE(platform::IsWindowVisible(box));
+    }
+    platform::testing::WindowManagerSetState(box, platform::SW_SHOWMAXIMIZED);
+    platform::testing::ProcessPendingMessages();
+    EXPECT_FALSE(platform::IsZoomed(box));
+    EXPECT_EQ(Outer(box), place) << "nor is it maximised";
 }
 
 TEST_F(Toolbox, ThePreviewShowsAWorkingListAndItsButtonsDoNothing) {

@@ -23,6 +23,9 @@ std::vector<Hwnd> ExistingWindows();
 void PressKey(Hwnd target, WParam virtualKey, bool down, bool alt = false);
 // Down and up.
 void KeyStroke(Hwnd target, WParam virtualKey);
+// A key typed at the keyboard, down and up: it goes where the toolkit sends it, to
+// the focused widget of the active window, or to the active window itself.
+void KeyStrokeAtKeyboard(WParam virtualKey);
 
 // A mouse event at client coordinates of target: WM_LBUTTONDOWN, WM_LBUTTONUP,
 // WM_LBUTTONDBLCLK (Qt's double-click event), WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_RBUTTONUP.

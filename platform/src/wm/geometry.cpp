@@ -7,6 +7,7 @@
 // handler that sets the same position again changes nothing and hears nothing.
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QMargins>
 #include <QScreen>
 
 #include <algorithm>
@@ -32,24 +33,42 @@ WParam SizeKind(const Window& w) {
     return w.state == ShowState::Minimized ? SIZE_MINIMIZED : w.state == ShowState::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED;
 }
 
-// Places the window's frame at r, the inside shrunk by the frame the window
-// manager draws, and takes what Qt made of it.
-void ApplyOuter(Window& w, const Rect& r) {
-    if (!w.host) return;
+// The frame the window manager draws around the window as Qt sees it now.
+QMargins CurrentFrame(const Window& w) {
     const QRect frame = w.host->frameGeometry();
     const QRect inner = w.host->geometry();
-    const int left = inner.x() - frame.x();
-    const int top = inner.y() - frame.y();
-    const QSize margins = MarginsOf(w);
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom());
+}
+
+// A window without a sizing border keeps the size the program gives it: the window
+// manager is told so (and then offers no way to resize or maximise it).
+void SetHostSize(Window& w, QRect inner) {
+    if (!(w.style & WS_THICKFRAME)) w.host->setFixedSize(inner.size());
+    w.host->setGeometry(inner);
+}
+
+// Places the frame of the window in its normal state at r, the inside shrunk by the
+// frame the window manager draws there, and takes what Qt made of it. Qt may still
+// see another frame (a restore runs before the window manager has put the normal
+// frame back), so the normal frame as last seen counts, when there is one.
+void ApplyOuter(Window& w, const Rect& r) {
+    if (!w.host) return;
+    const QMargins frame = w.normalFrame.isNull() ? CurrentFrame(w) : w.normalFrame;
     ++w.geometryBusy;
-    w.host->setGeometry(r.left + left, r.top + top, std::max(1, r.width() - margins.width()),
-                        std::max(1, r.height() - margins.height()));
+    SetHostSize(w, QRect(r.left + frame.left(), r.top + frame.top(), std::max(1, r.width() - frame.left() - frame.right()),
+                         std::max(1, r.height() - frame.top() - frame.bottom())));
     --w.geometryBusy;
     w.outer = r;
     if (w.state == ShowState::Normal) w.normalOuter = r;
 }
 
 }  // namespace
+
+bool HiddenByWindowManager(const Window& w) {
+    return w.host && w.host->isVisible() && w.state != ShowState::Minimized &&
+           (w.host->windowState() & Qt::WindowMinimized);
+}
 
 QRect OuterRect(const Window& w) {
     if (w.host) return ToQRect(w.outer);
@@ -80,18 +99,28 @@ void GeometryFromQt(Window& w) {
         return;
     }
     w.outer = FromQRect(w.host->frameGeometry());
-    if (normal) w.normalOuter = w.outer;
+    if (normal) {
+        w.normalOuter = w.outer;
+        if (margins != QSize(0, 0)) w.normalFrame = CurrentFrame(w);
+    }
+}
+
+int OwnFrameWidth(const Window& w) {
+    return w.host && (w.style & WS_CAPTION) == WS_DLGFRAME ? kDialogFrameWidth : 0;
 }
 
 void LayoutHost(Window& w) {
     if (!w.host || !w.client) return;
-    const int width = w.host->width();
-    const int height = w.host->height();
-    int top = 0;
+    // The frame the window draws itself is the outermost part of it.
+    const int frame = OwnFrameWidth(w);
+    const int left = frame;
+    const int width = std::max(0, w.host->width() - 2 * frame);
+    const int height = std::max(0, w.host->height() - 2 * frame);
+    int top = frame;
     if (w.menuBar) {
         const int mh = w.menuBar->isVisibleTo(w.host) ? w.menuBar->sizeHint().height() : 0;
-        w.menuBar->setGeometry(0, 0, width, mh);
-        top = mh;
+        w.menuBar->setGeometry(left, top, width, mh);
+        top += mh;
     }
     if (w.statusStrip) {
         const int sh = w.statusStrip->sizeHint().height();
@@ -103,14 +132,14 @@ void LayoutHost(Window& w) {
     const int vw = vShown ? kScrollBarThickness : 0;
     const int hh = hShown ? kScrollBarThickness : 0;
     const int cw = std::max(0, width - vw);
-    const int ch = std::max(0, height - top - hh);
-    w.client->setGeometry(0, top, cw, ch);
+    const int ch = std::max(0, height - (top - frame) - hh);
+    w.client->setGeometry(left, top, cw, ch);
     if (w.bars[SB_VERT].bar) {
-        w.bars[SB_VERT].bar->setGeometry(width - vw, top, vw, ch);
+        w.bars[SB_VERT].bar->setGeometry(left + width - vw, top, vw, ch);
         w.bars[SB_VERT].bar->setVisible(vShown);
     }
     if (w.bars[SB_HORZ].bar) {
-        w.bars[SB_HORZ].bar->setGeometry(0, top + ch, cw, hh);
+        w.bars[SB_HORZ].bar->setGeometry(left, top + ch, cw, hh);
         w.bars[SB_HORZ].bar->setVisible(hShown);
     }
     ResizeBacking(w, QSize(cw, ch));
@@ -181,7 +210,7 @@ using namespace wm;
 bool ShowWindow(Hwnd hwnd, int showCommand) {
     Window* w = FindWindow(hwnd);
     if (!w || !w->frame) return false;
-    const bool wasVisible = w->frame->isVisible();
+    const bool wasVisible = IsWindowVisible(hwnd);
     const bool show = showCommand != SW_HIDE;
     if (show != wasVisible) SendMessage(hwnd, WM_SHOWWINDOW, show ? 1 : 0, 0);
     w = FindWindow(hwnd);
@@ -198,7 +227,9 @@ bool ShowWindow(Hwnd hwnd, int showCommand) {
         case SW_SHOWNORMAL:
         case SW_RESTORE: ApplyShowState(*w, ShowState::Normal); break;
         default:
-            if (!wasVisible) ApplyShowState(*w, w->state);
+            // A window the window manager hid along with its minimised owner comes
+            // back with the owner.
+            if (!wasVisible && !(HiddenByWindowManager(*w) && IsIconic(w->owner))) ApplyShowState(*w, w->state);
             break;
         }
     }

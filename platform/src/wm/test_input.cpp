@@ -90,6 +90,16 @@ void WheelInput(Hwnd target, int dx, int dy, bool shift) {
     QApplication::sendEvent(widget, &e);
 }
 
+void KeyStrokeAtKeyboard(WParam virtualKey) {
+    QWidget* widget = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (!widget) return;
+    const int key = QtKeyFromVirtualKey(virtualKey);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &e);
+    }
+}
+
 void MouseInput(Hwnd target, Message kind, int x, int y) {
     QWidget* widget = WidgetOf(target);
     if (!widget) return;

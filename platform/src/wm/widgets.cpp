@@ -193,12 +193,30 @@ void HostWidget::closeEvent(QCloseEvent* e) {
     e->ignore();
     Window* w = FindWindow(hwnd_);
     if (!w || !w->enabled) return;
+    // A window without a system menu has no Close (the toolbox): a window manager that
+    // closes it anyway only takes it off the screen, and the program's next show of it
+    // brings it back. The program hears of it as of any hide by the window manager.
+    if (!(w->style & WS_SYSMENU) && !IsDialog(*w)) {
+        hide();
+        return;
+    }
     // A program in a busy wait handles no messages: the close waits for its loop.
     if (InBusyWait()) {
         PostMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
         return;
     }
     SendMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// The dialog frame of a window that draws its own: a dark outline around a band of
+// the active caption's colour, as the dialog frames of the program's platform look.
+void HostWidget::paintEvent(QPaintEvent*) {
+    Window* w = FindWindow(hwnd_);
+    if (!w || OwnFrameWidth(*w) == 0) return;
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 128));
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void HostWidget::moveEvent(QMoveEvent*) {
@@ -227,23 +245,60 @@ void HostWidget::showEvent(QShowEvent*) {
     ReportGeometry(hwnd_);
 }
 
-bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == watchedWindow_ && e->type() == QEvent::Expose && isVisible()) {
-        if (Window* w = FindWindow(hwnd_)) GeometryFromQt(*w);
-        ReportGeometry(hwnd_);
+namespace {
+
+// The windows a window owns that are on the screen.
+std::vector<Window*> ShownOwnedWindows(Hwnd owner) {
+    std::vector<Window*> out;
+    for (Hwnd h : AllWindows()) {
+        Window* w = FindWindow(h);
+        if (w && w->owner == owner && w->host && w->host->isVisible()) out.push_back(w);
     }
-    return QWidget::eventFilter(watched, e);
+    return out;
 }
-void HostWidget::hideEvent(QHideEvent*) { ReportGeometry(hwnd_); }
 
 // Windows a window owns stay above it (a toolbox over the main window). Not every
 // window manager keeps a transient window above its parent, so an owner that comes to
 // the front brings the windows it owns along.
 void RaiseOwnedWindows(Hwnd owner) {
-    for (Hwnd h : AllWindows()) {
-        Window* w = FindWindow(h);
-        if (w && w->owner == owner && w->host && w->host->isVisible()) w->host->raise();
+    for (Window* w : ShownOwnedWindows(owner)) w->host->raise();
+}
+
+// A window manager ties a window to its owner (keeps it above, minimises it along)
+// only if the owner is on the screen when the window comes: the toolbox, made while
+// the main window is being created, comes first. Once the owner is framed, the
+// windows it owns are taken off the screen and put back at once, unseen by the
+// program and without taking the focus.
+void TieOwnedWindows(Hwnd owner) {
+    for (Window* w : ShownOwnedWindows(owner)) {
+        QPointer<HostWidget> host = w->host;
+        const bool quiet = host->testAttribute(Qt::WA_ShowWithoutActivating);
+        ++w->geometryBusy;
+        host->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        host->hide();
+        host->show();
+        if (host) host->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+        if (host && FindWindow(host->hwnd()) == w) --w->geometryBusy;
     }
+}
+
+}  // namespace
+
+bool HostWidget::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == watchedWindow_ && e->type() == QEvent::Expose && isVisible()) {
+        if (Window* w = FindWindow(hwnd_)) GeometryFromQt(*w);
+        ReportGeometry(hwnd_);
+        if (!framed_ && FindWindow(hwnd_)) {
+            framed_ = true;
+            TieOwnedWindows(hwnd_);
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void HostWidget::hideEvent(QHideEvent*) {
+    framed_ = false;
+    ReportGeometry(hwnd_);
 }
 
 void HostWidget::changeEvent(QEvent* e) {
@@ -260,11 +315,30 @@ void HostWidget::changeEvent(QEvent* e) {
     if (!w) return;
     const ShowState now = StateOf(windowState());
     if (now == w->state) return;
+    // A window without a minimise box is never minimised: one the window manager
+    // iconifies anyway (along with its owner, or alone) is only hidden by it, and the
+    // program's next show of it brings it back.
+    if (now == ShowState::Minimized && !(w->style & WS_MINIMIZEBOX)) return;
+    // Nor is a window without a maximise box ever maximised: it is put back.
+    if (now == ShowState::Maximized && !(w->style & WS_MAXIMIZEBOX)) {
+        ApplyShowState(*w, w->state);
+        return;
+    }
     // The window manager changed the state: tell the program as its system menu would,
     // so it can mirror it; the default handling then finds the state already applied.
     const WParam sc = now == ShowState::Minimized ? SC_MINIMIZE : now == ShowState::Maximized ? SC_MAXIMIZE : SC_RESTORE;
     SendMessage(hwnd_, WM_SYSCOMMAND, sc, 0);
     if (Window* again = FindWindow(hwnd_)) again->state = StateOf(windowState());
+}
+
+// Keys typed into a window that is active with nothing focused in it (the main
+// window brought to the front by the window manager) are the window's own. Keys
+// that only pass by, from a focused window inside it that left them, are not.
+bool HostWidget::KeyForClient(QKeyEvent* e, bool down) {
+    Window* w = FindWindow(hwnd_);
+    if (!w || !w->client || focusWidget()) return false;
+    w->client->TakeKey(e, down);
+    return true;
 }
 
 void HostWidget::keyPressEvent(QKeyEvent* e) {
@@ -273,10 +347,12 @@ void HostWidget::keyPressEvent(QKeyEvent* e) {
         ShowSystemMenu(*w, mapToGlobal(QPoint(0, 0)));
         return;
     }
-    e->ignore();
+    if (!KeyForClient(e, true)) e->ignore();
 }
 
-void HostWidget::keyReleaseEvent(QKeyEvent* e) { e->ignore(); }
+void HostWidget::keyReleaseEvent(QKeyEvent* e) {
+    if (!KeyForClient(e, false)) e->ignore();
+}
 
 // ---- WindowScrollBar ----------------------------------------------------------
 

@@ -17,6 +17,8 @@ public:
     Hwnd hwnd() const { return hwnd_; }
     void Detach() { hwnd_ = 0; }
     bool InPaint() const { return inPaint_; }
+    // A key the window's frame received for it.
+    void TakeKey(QKeyEvent* e, bool down) { down ? keyPressEvent(e) : keyReleaseEvent(e); }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -50,6 +52,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -61,8 +64,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    bool KeyForClient(QKeyEvent* e, bool down);
     Hwnd hwnd_;
     QObject* watchedWindow_ = nullptr;
+    bool framed_ = false;   // the window manager has framed the window since it was last shown
 };
 
 // SB_HORZ / SB_VERT bar of a window, or a scroll-bar control (SB_CTL). It never

@@ -180,6 +180,7 @@ Hwnd CreateWindowRecord(const WindowClassRecord& cls, const std::string& title, 
         w->normalOuter = w->outer;
         host->move(x, y);
         host->resize(std::max(width, 1), std::max(height, 1));
+        if (!(style & WS_THICKFRAME)) host->setFixedSize(host->size());
         w->outer = FromQRect(host->frameGeometry());
         w->normalOuter = w->outer;
         LayoutHost(*w);
@@ -311,7 +312,7 @@ bool IsWindow(Hwnd hwnd) { return FindWindow(hwnd) != nullptr; }
 bool IsWindowVisible(Hwnd hwnd) {
     Window* w = FindWindow(hwnd);
     if (!w || !w->frame) return false;
-    return w->frame->isVisible();
+    return w->frame->isVisible() && !HiddenByWindowManager(*w);
 }
 
 bool IsWindowEnabled(Hwnd hwnd) {

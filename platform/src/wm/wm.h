@@ -133,6 +133,9 @@ struct Window {
     Rect outer;
     Rect normalOuter;                // the rectangle of the normal state (restore returns to it)
     QSize frameMargins{0, 0};        // outer minus inner size, as last seen
+    // The frame the window manager draws around the window in its normal state, as
+    // last seen there: a maximised frame is thinner, so a restore must not use it.
+    QMargins normalFrame;
     bool frameFixPending = false;    // a frame appeared while not in the normal state
     int geometryBusy = 0;            // a move and resize under way: report once at the end
 
@@ -209,9 +212,17 @@ QRect OuterRect(const Window& w);
 // Qt moved or resized a top-level window (whoever asked): take its frame geometry.
 void GeometryFromQt(Window& w);
 void ApplyShowState(Window& w, ShowState state);
+// The window manager iconified a window that has no minimised state of its own
+// (no minimise box): it is off the screen, though shown for the program.
+bool HiddenByWindowManager(const Window& w);
 void LayoutHost(Window& w);
 // Files dropped on a window that accepts them: WM_DROPFILES with the local paths.
 void FilesDropped(Hwnd hwnd, const QList<QUrl>& urls);
+// A pop-up with a dialog frame and no caption (the title window) draws that frame
+// itself, inside its outer rectangle: no window manager frames a window without a
+// title bar. Its width, 0 for every other window.
+inline constexpr int kDialogFrameWidth = 4;
+int OwnFrameWidth(const Window& w);
 
 // ---- input, focus and cursors (input.cpp) ----
 WParam VirtualKeyFromQt(int qtKey);
