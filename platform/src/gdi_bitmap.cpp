@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "dib_rows.h"
 #include "gdi_state.h"
 #include "internal.h"
 #include "platform/resources.h"
@@ -26,25 +27,35 @@ std::map<int, std::vector<std::uint8_t>>& bitmapResources() {
     return resources;
 }
 
+dib::PixelRows RowsOf(QImage& image) {
+    return dib::PixelRows{reinterpret_cast<std::uint32_t*>(image.bits()),
+                          static_cast<std::size_t>(image.bytesPerLine()) / sizeof(std::uint32_t)};
+}
+
 }  // namespace
 
 Hbitmap CreateDIBitmap(Hdc /*hdc: device bitmaps are true colour on every surface*/,
                        std::span<const std::uint8_t> dib) {
     DibInfo info;
-    if (!MeasureDib(dib, info) || !UsableSize(info.width, std::abs(static_cast<long long>(info.height)))) return 0;
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> argb;
-    if (!DecodeDib(dib, width, height, argb) || !UsableSize(width, height) ||
-        argb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    if (!MeasureDib(dib, info)) return 0;
+    const int width = info.width;
+    const int height = std::abs(info.height);
+    if (!UsableSize(width, height)) return 0;
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull()) return 0;
+    // Decoded straight into the bitmap's rows; every pixel is written.
+    dib::DecodeInto(dib, info, RowsOf(image));
+    return AddObject(Object{Bitmap{std::move(image)}});
+}
+
+Hbitmap CreateStretchedDIBitmap(Hdc /*hdc*/, std::span<const std::uint8_t> dib, int width, int height) {
+    DibInfo info;
+    if (!MeasureDib(dib, info) || !UsableSize(info.width, std::abs(info.height)) || !UsableSize(width, height)) {
         return 0;
     }
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) return 0;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::uint32_t* in = argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int x = 0; x < width; ++x) row[x] = in[x] | 0xFF000000u;
-    }
+    dib::SampleInto(dib, info, width, height, RowsOf(image));
     return AddObject(Object{Bitmap{std::move(image)}});
 }
 
