@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -77,17 +78,17 @@ int DecodeUncompressed(std::span<const std::uint8_t> pixels, const DibInfo& info
 // Run-length data of 8 or 4 bits (always stored bottom-up) into rows that start
 // black. Escapes after a zero count: 0 end of line, 1 end of bitmap, 2 delta
 // (right, up), 3..255 an absolute run of that many pixels padded to a 16-bit boundary.
+// Rows gives each stored row's pixels (stored) and what an index becomes there (pixel).
 template <class Rows>
-void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, const dib::ColorTable& table, int width,
-                     int height, Rows& rows) {
+void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, int width, int height, Rows& rows) {
     std::size_t at = 0;
     int x = 0;
     int row = 0;   // as stored: 0 is the bottom row
-    std::uint32_t* line = rows.stored(row);
+    auto* line = rows.stored(row);
     auto put = [&](std::uint8_t index) {
         // Pixels of a run that reach past the right edge are dropped. The position stops
         // just past the edge, so that no number of runs can carry it round to the left.
-        if (x < width) line[x] = table[index];
+        if (x < width) line[x] = rows.pixel(index);
         if (x <= width) ++x;
     };
     auto moveTo = [&](int nextRow) {
@@ -145,7 +146,22 @@ void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, const dib
 struct WholeRows {
     const dib::PixelRows& out;
     const RowMap& rowOf;
+    const dib::ColorTable& table;
     std::uint32_t* stored(int storedRow) const { return out.row(rowOf(storedRow)); }
+    std::uint32_t pixel(std::uint8_t index) const { return table[index]; }
+};
+
+// Rows of colour-table indices, one byte a pixel, counting the pixels written (each
+// is written at most once: the position only moves forward).
+struct IndexRows {
+    const dib::ByteRows& out;
+    const RowMap& rowOf;
+    std::size_t written = 0;
+    std::uint8_t* stored(int storedRow) const { return out.row(rowOf(storedRow)); }
+    std::uint8_t pixel(std::uint8_t index) {
+        ++written;
+        return index;
+    }
 };
 
 }  // namespace
@@ -238,8 +254,62 @@ void DecodeInto(std::span<const std::uint8_t> dib, const DibInfo& info, const Pi
     }
     // Runs may skip pixels anywhere (deltas, early ends of line): start black.
     for (int y = 0; y < height; ++y) blacken(y);
-    WholeRows rows{out, rowOf};
-    DecodeRunLength(RunData(dib, info), info.compression == BI_RLE4, table, width, height, rows);
+    WholeRows rows{out, rowOf, table};
+    DecodeRunLength(RunData(dib, info), info.compression == BI_RLE4, width, height, rows);
+}
+
+bool DecodeIndicesInto(std::span<const std::uint8_t> dib, const DibInfo& info, int blackIndex,
+                       const ByteRows& out) {
+    const int width = info.width;
+    const bool topDown = info.height < 0;
+    const int height = topDown ? -info.height : info.height;
+    const RowMap rowOf(height, topDown);
+    const auto fill = static_cast<std::uint8_t>(std::max(blackIndex, 0));
+    if (info.compression != BI_RGB) {
+        for (int y = 0; y < height; ++y) std::memset(out.row(y), fill, static_cast<std::size_t>(width));
+        IndexRows rows{out, rowOf};
+        DecodeRunLength(RunData(dib, info), info.compression == BI_RLE4, width, height, rows);
+        return blackIndex >= 0 || rows.written == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    }
+    const std::span<const std::uint8_t> pixels = dib.subspan(info.pixelOffset);
+    const std::size_t stride = RowStride(info.width, info.bitCount);
+    const std::size_t bytesPerRowUsed = (static_cast<std::size_t>(width) * info.bitCount + 7) / 8;
+    // Stored row r lies at r strides: the rows from the first one cut short on are missing.
+    const std::size_t present =
+        pixels.size() < bytesPerRowUsed ? 0 : std::min<std::size_t>((pixels.size() - bytesPerRowUsed) / stride + 1, height);
+    if (present < static_cast<std::size_t>(height) && blackIndex < 0) return false;
+    for (int r = 0; r < static_cast<int>(present); ++r) {
+        const std::uint8_t* src = pixels.data() + static_cast<std::size_t>(r) * stride;
+        std::uint8_t* dst = out.row(rowOf(r));
+        switch (info.bitCount) {
+            case 8: std::memcpy(dst, src, static_cast<std::size_t>(width)); break;
+            case 4:
+                for (int x = 0; x < width; ++x) dst[x] = static_cast<std::uint8_t>((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
+                break;
+            case 1:
+                for (int x = 0; x < width; ++x) dst[x] = static_cast<std::uint8_t>((src[x >> 3] >> (7 - (x & 7))) & 1);
+                break;
+            default: break;
+        }
+    }
+    for (int r = static_cast<int>(present); r < height; ++r) std::memset(out.row(rowOf(r)), fill, static_cast<std::size_t>(width));
+    return true;
+}
+
+void DecodeBgrInto(std::span<const std::uint8_t> dib, const DibInfo& info, const ByteRows& out) {
+    const int width = info.width;
+    const bool topDown = info.height < 0;
+    const int height = topDown ? -info.height : info.height;
+    const RowMap rowOf(height, topDown);
+    const std::span<const std::uint8_t> pixels = dib.subspan(info.pixelOffset);
+    const std::size_t stride = RowStride(info.width, 24);
+    const std::size_t used = static_cast<std::size_t>(width) * 3;
+    for (int r = 0; r < height; ++r) {
+        const std::size_t at = static_cast<std::size_t>(r) * stride;
+        // Rows past the end of the data stay black, as DecodeDib leaves them.
+        if (at + used > pixels.size()) std::memset(out.row(rowOf(r)), 0, used);
+        else std::memcpy(out.row(rowOf(r)), pixels.data() + at, used);
+    }
 }
 
 }  // namespace dib
@@ -261,9 +331,9 @@ std::vector<int> NearestSources(int from, int to) {
 class SampledRows {
 public:
     SampledRows(int sourceWidth, const std::vector<int>& rowSources, const std::vector<int>& columnSources,
-                const dib::PixelRows& out, const RowMap& rowOf)
+                const dib::PixelRows& out, const RowMap& rowOf, const dib::ColorTable& table)
         : scratch_(static_cast<std::size_t>(sourceWidth)), rowSources_(rowSources), columnSources_(columnSources),
-          out_(out), rowOf_(rowOf) {}
+          out_(out), rowOf_(rowOf), table_(table) {}
     std::uint32_t* stored(int storedRow) {
         flush();
         current_ = rowOf_(storedRow);
@@ -274,6 +344,7 @@ public:
         if (first_ < last_) std::fill(scratch_.begin(), scratch_.end(), dib::kOpaqueBlack);
         return scratch_.data();
     }
+    std::uint32_t pixel(std::uint8_t index) const { return table_[index]; }
     void flush() {
         for (int j = first_; j < last_; ++j) {
             std::uint32_t* dst = out_.row(j);
@@ -289,6 +360,7 @@ private:
     const std::vector<int>& columnSources_;
     const dib::PixelRows& out_;
     const RowMap& rowOf_;
+    const dib::ColorTable& table_;
     int current_ = -1;
     int first_ = 0;
     int last_ = 0;
@@ -327,8 +399,8 @@ void SampleInto(std::span<const std::uint8_t> dib, const DibInfo& info, int widt
         return;
     }
     for (int y = 0; y < height; ++y) std::fill_n(out.row(y), width, kOpaqueBlack);
-    SampledRows sampled(sourceWidth, rows, columns, out, rowOf);
-    DecodeRunLength(RunData(dib, info), info.compression == BI_RLE4, table, sourceWidth, sourceHeight, sampled);
+    SampledRows sampled(sourceWidth, rows, columns, out, rowOf, table);
+    DecodeRunLength(RunData(dib, info), info.compression == BI_RLE4, sourceWidth, sourceHeight, sampled);
     sampled.flush();
 }
 

@@ -25,6 +25,13 @@ struct PixelRows {
     std::uint32_t* row(int y) const { return top + static_cast<std::size_t>(y) * stride; }
 };
 
+// Output rows of bytes (indices, or blue-green-red triplets), top row first.
+struct ByteRows {
+    std::uint8_t* top = nullptr;
+    std::size_t stride = 0;   // bytes
+    std::uint8_t* row(int y) const { return top + static_cast<std::size_t>(y) * stride; }
+};
+
 // Bytes of one stored row, padded to 32 bits.
 std::size_t RowStride(std::int32_t width, std::uint16_t bitCount);
 
@@ -71,6 +78,14 @@ inline std::uint32_t PixelOfRow(const std::uint8_t* src, int bitCount, const Col
 // with the same pixels DecodeDib gives. The rows need not be cleared beforehand:
 // every pixel is written, black where the data does not reach.
 void DecodeInto(std::span<const std::uint8_t> dib, const DibInfo& info, const PixelRows& out);
+
+// Decodes a measured DIB of 1, 4 or 8 bits into colour-table indices, one byte a
+// pixel; blackIndex (an index that shows black) fills what the data does not reach.
+// Without one (blackIndex < 0) false when the data leaves a pixel unreached.
+bool DecodeIndicesInto(std::span<const std::uint8_t> dib, const DibInfo& info, int blackIndex,
+                       const ByteRows& out);
+// Decodes a measured uncompressed 24-bit DIB into rows of blue, green, red bytes.
+void DecodeBgrInto(std::span<const std::uint8_t> dib, const DibInfo& info, const ByteRows& out);
 
 // Samples the DIB to width x height by nearest pixel into rows (top row first), as a
 // stretched copy of the whole image would: output pixel (i, j) takes source pixel

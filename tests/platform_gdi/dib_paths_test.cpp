@@ -1,5 +1,6 @@
 // The fast ways from a DIB to a device bitmap give the pixels of the plain ways:
-// a device bitmap decoded straight into its rows shows what DecodeDib gives, and a
+// a device bitmap decoded straight into its rows (in the DIB's own pixel form, indices
+// or 24-bit triplets, where the data allows) shows what DecodeDib gives, and a
 // thumbnail sampled from the DIB shows what a full-size bitmap stretched gives, for
 // every depth, compression, row order and header form, and for damaged data.
 #include <gtest/gtest.h>
@@ -33,7 +34,32 @@ struct Shape {
     bool os2 = false;
     std::uint32_t colorsUsed = 0;
     int cutBytes = 0;        // pixel bytes taken off the end (damaged data)
+    bool everyPixel = false; // run-length data that reaches every pixel (no deltas, full rows)
 };
+
+// Run-length rows that cover every pixel: runs and absolute runs adding up to the width.
+Bytes CompleteRunLengthData(std::mt19937& random, const Shape& s) {
+    Bytes d;
+    const bool four = s.compression == BI_RLE4;
+    for (int row = 0; row < std::abs(s.height); ++row) {
+        int x = 0;
+        while (x < s.width) {
+            const int n = std::min(s.width - x, 1 + static_cast<int>(random() % 20));
+            if (n >= 3 && random() % 2) {
+                d.insert(d.end(), {0, static_cast<std::uint8_t>(n)});
+                const int bytes = four ? (n + 1) / 2 : n;
+                for (int k = 0; k < bytes; ++k) d.push_back(static_cast<std::uint8_t>(random()));
+                if (bytes & 1) d.push_back(0);
+            } else {
+                d.insert(d.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(random())});
+            }
+            x += n;
+        }
+        d.insert(d.end(), {0, 0});
+    }
+    d.insert(d.end(), {0, 1});
+    return d;
+}
 
 // Random run-length data: runs, absolute runs, ends of line, deltas, runs past the
 // edge, and (without an end code) more lines than the image has.
@@ -75,7 +101,7 @@ Bytes MakeDib(const Shape& s, std::uint32_t seed) {
         pixels.resize(stride * static_cast<std::size_t>(std::abs(s.height)));
         for (auto& b : pixels) b = static_cast<std::uint8_t>(random());
     } else {
-        pixels = RunLengthData(random, s);
+        pixels = s.everyPixel ? CompleteRunLengthData(random, s) : RunLengthData(random, s);
     }
     pixels.resize(pixels.size() - std::min<std::size_t>(pixels.size(), static_cast<std::size_t>(s.cutBytes)));
 
@@ -120,6 +146,8 @@ const Shape kShapes[] = {
     {"24 bits rows missing", 77, 60, 24, BI_RGB, false, 0, 2000},
     {"8 bits last row cut", 40, 30, 8, BI_RGB, false, 0, 1},
     {"RLE8", 160, 120, 8, BI_RLE8},
+    {"RLE8 reaching every pixel", 160, 120, 8, BI_RLE8, false, 0, 0, true},
+    {"RLE4 reaching every pixel", 61, 40, 4, BI_RLE4, false, 0, 0, true},
     {"RLE8 wide and low", 500, 3, 8, BI_RLE8},
     {"RLE8 short colour table", 45, 33, 8, BI_RLE8, false, 7},
     {"RLE8 cut short", 60, 40, 8, BI_RLE8, false, 0, 333},
@@ -128,18 +156,24 @@ const Shape kShapes[] = {
     {"RLE4 cut short", 90, 70, 4, BI_RLE4, false, 0, 101},
 };
 
-// A device bitmap's pixels as 0x00BBGGRR, top row first.
+// A device bitmap's pixels as 0x00BBGGRR, top row first, as a block copy shows them
+// on a blank bitmap (the way a slide reaches the screen).
 std::vector<ColorRef> PixelsOf(Hbitmap bitmap) {
     int w = 0, h = 0;
     EXPECT_TRUE(GetBitmapSize(bitmap, w, h));
-    const Hdc dc = CreateCompatibleDC(0);
-    const Hgdiobj old = SelectObject(dc, bitmap);
+    const Hbitmap shown = CreateCompatibleBitmap(0, w, h);
+    const Hdc from = CreateCompatibleDC(0), to = CreateCompatibleDC(0);
+    const Hgdiobj oldFrom = SelectObject(from, bitmap), oldTo = SelectObject(to, shown);
+    EXPECT_TRUE(BitBlt(to, 0, 0, w, h, from, 0, 0, SRCCOPY));
     std::vector<ColorRef> out;
     out.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) out.push_back(GetPixel(dc, x, y));
-    SelectObject(dc, old);
-    DeleteDC(dc);
+        for (int x = 0; x < w; ++x) out.push_back(GetPixel(to, x, y));
+    SelectObject(from, oldFrom);
+    SelectObject(to, oldTo);
+    DeleteDC(from);
+    DeleteDC(to);
+    DeleteObject(shown);
     return out;
 }
 
@@ -197,6 +231,35 @@ TEST(DibPathsTest, AThumbnailSampledFromTheDibShowsWhatStretchingAFullBitmapGive
             DeleteObject(sampled);
             DeleteObject(expected);
         }
+    }
+}
+
+// A bitmap made from an 8-bit or 24-bit DIB can be drawn into like any other.
+TEST(DibPathsTest, DrawingIntoABitmapMadeFromADibChangesOnlyWhatIsDrawn) {
+    for (const Shape& s : {kShapes[4], kShapes[8], kShapes[12]}) {
+        SCOPED_TRACE(s.name);
+        const Bytes dib = MakeDib(s, 5);
+        const Hbitmap bitmap = CreateDIBitmap(0, dib);
+        const std::vector<ColorRef> before = PixelsOf(bitmap);
+        const Hdc dc = CreateCompatibleDC(0);
+        const Hgdiobj old = SelectObject(dc, bitmap);
+        const Hbrush brush = CreateSolidBrush(RGB(1, 2, 3));
+        FillRect(dc, Rect{2, 3, 6, 5}, brush);
+        SetPixel(dc, 0, 0, RGB(9, 8, 7));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(brush);
+        const std::vector<ColorRef> after = PixelsOf(bitmap);
+        for (int y = 0; y < std::abs(s.height); ++y) {
+            for (int x = 0; x < s.width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(x);
+                const ColorRef expected = (x == 0 && y == 0)                     ? RGB(9, 8, 7)
+                                          : (x >= 2 && x < 6 && y >= 3 && y < 5) ? RGB(1, 2, 3)
+                                                                                 : before[i];
+                ASSERT_EQ(after[i], expected) << x << "," << y;
+            }
+        }
+        DeleteObject(bitmap);
     }
 }
 
