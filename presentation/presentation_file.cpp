@@ -257,7 +257,8 @@ int LoadSlideBits(std::uint16_t index, std::string* nameOut) {
     // A record that announces more than the file holds cannot load; it is refused
     // before a block of the announced size is asked for.
     if (!p.file.isOpen() || dataStart + dataBytes > p.file.size()) return 0;
-    if (!platform::GlobalReAlloc(entry.dib, h + dataBytes, platform::GHND)) return 0;
+    // The read below fills the grown part, or the block goes back to its header.
+    if (!platform::GlobalReAlloc(entry.dib, h + dataBytes, platform::GHND | platform::GMEM_UNCLEARED)) return 0;
     long long got = -1;
     if (platform::GlobalLockGuard dib(entry.dib); dib && p.file.seek(dataStart)) {
         got = p.file.read(dib.get() + h, dataBytes);

@@ -247,32 +247,11 @@ std::string SlideLabel(const std::string& slideName) {
 platform::Hbitmap MakeThumbnail(std::span<const std::uint8_t> dib) {
     platform::DibInfo info;
     if (!platform::MeasureDib(dib, info)) return 0;
-    const int height = info.height < 0 ? -info.height : info.height;
     const platform::Hdc screen = platform::GetDC(0);
     if (!screen) return 0;
-    const platform::Hbitmap full = platform::CreateDIBitmap(screen, dib);
-    platform::Hbitmap small = platform::CreateCompatibleBitmap(screen, kThumbnailWidth, kThumbnailHeight);
-    const platform::Hdc from = platform::CreateCompatibleDC(screen);
-    const platform::Hdc to = platform::CreateCompatibleDC(screen);
-    if (full && small && from && to) {
-        const platform::Hgdiobj oldFrom = platform::SelectObject(from, full);
-        const platform::Hgdiobj oldTo = platform::SelectObject(to, small);
-        if (!platform::StretchBlt(to, 0, 0, kThumbnailWidth, kThumbnailHeight, from, 0, 0, info.width, height,
-                                  platform::SRCCOPY)) {
-            platform::SelectObject(to, oldTo);
-            platform::DeleteObject(small);
-            small = 0;
-        } else {
-            platform::SelectObject(to, oldTo);
-        }
-        platform::SelectObject(from, oldFrom);
-    } else if (small) {
-        platform::DeleteObject(small);
-        small = 0;
-    }
-    if (from) platform::DeleteDC(from);
-    if (to) platform::DeleteDC(to);
-    if (full) platform::DeleteObject(full);
+    // The whole image stretched into 132 x 99 on the screen's surface, with no palette
+    // selected: only the pixels the stretch samples are decoded.
+    const platform::Hbitmap small = platform::CreateStretchedDIBitmap(screen, dib, kThumbnailWidth, kThumbnailHeight);
     platform::ReleaseDC(0, screen);
     return small;
 }

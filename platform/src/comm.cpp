@@ -28,11 +28,17 @@ constexpr int kPortCount = 4;
 // Until a rate is set, bytes below the receive threshold are notified after 100 ms.
 constexpr std::chrono::milliseconds kUnsetReceiveTimeout{100};
 
-// The receive time-out at a line rate: four character times (ten bits each), as a
-// 16550 UART's FIFO time-out, so that a short packet reaches the program within a
-// few milliseconds of its last byte; never below 1 ms.
+// The receive time-out at a line rate: bytes below the receive threshold are
+// notified once the line has been quiet for one character time (ten bits), rounded
+// down to the timer's millisecond and never below 1 ms. A sender that transmits back
+// to back brings its next character within one character time, so a line quiet for
+// that long has ended or paused its burst; waiting longer (a 16550 UART waits four
+// character times before it hands over its FIFO, and the kernel has already passed
+// that wait on) only delays the last bytes of a short packet. The threshold still does
+// its work where bytes stream: they gather in the queue while a notification is out,
+// and ten waiting bytes are notified at once.
 std::chrono::milliseconds ReceiveTimeoutAt(std::uint32_t rate) {
-    const std::uint32_t ms = (4 * 10 * 1000 + rate - 1) / rate;
+    const std::uint32_t ms = 10 * 1000 / rate;
     return std::chrono::milliseconds(std::max<std::uint32_t>(ms, 1));
 }
 constexpr std::uint16_t CE_TXFULL = 0x0100;

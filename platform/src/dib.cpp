@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <vector>
 
+#include "dib_rows.h"
 #include "platform/gdi.h"
 
 namespace platform {
@@ -23,7 +25,8 @@ constexpr std::size_t kLaterInfoHeaders[] = {52, 56, 108, 124};
 // Beyond this a header is taken as damaged rather than trusted with an allocation.
 constexpr std::int64_t kMaxSide = 32767;
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
-constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+using dib::kOpaqueBlack;
+using dib::RowStride;
 
 std::uint16_t Read16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
@@ -48,23 +51,6 @@ std::uint32_t DefaultColors(std::uint16_t bitCount) {
     }
 }
 
-std::size_t RowStride(std::int32_t width, std::uint16_t bitCount) {
-    return ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
-}
-
-// The colour table as opaque 0xAARRGGBB values; indices past it draw black.
-std::vector<std::uint32_t> ReadColorTable(std::span<const std::uint8_t> dib, const DibInfo& info) {
-    const std::size_t entryBytes = info.os2 ? 3 : 4;
-    std::vector<std::uint32_t> table(256, kOpaqueBlack);
-    const std::size_t usable = std::min<std::size_t>(info.colors, table.size());
-    for (std::size_t i = 0; i < usable; ++i) {
-        const std::size_t at = info.headerSize + i * entryBytes;
-        table[i] = kOpaqueBlack | (static_cast<std::uint32_t>(dib[at + 2]) << 16) |
-                   (static_cast<std::uint32_t>(dib[at + 1]) << 8) | dib[at];
-    }
-    return table;
-}
-
 // Maps a row as stored (0 = first in the data) to the output row.
 class RowMap {
 public:
@@ -75,53 +61,39 @@ private:
     bool topDown_;
 };
 
-void DecodeUncompressed(std::span<const std::uint8_t> pixels, const DibInfo& info,
-                        const std::vector<std::uint32_t>& table, int width, int height, const RowMap& rowOf,
-                        std::vector<std::uint32_t>& out) {
+// Decodes the stored rows it can into the output rows and returns how many it
+// reached: a row cut short by the end of the data is not drawn, nor any after it.
+int DecodeUncompressed(std::span<const std::uint8_t> pixels, const DibInfo& info, const dib::ColorTable& table,
+                       int width, int height, const RowMap& rowOf, const dib::PixelRows& out) {
     const std::size_t stride = RowStride(info.width, info.bitCount);
     const std::size_t bytesPerRowUsed = (static_cast<std::size_t>(width) * info.bitCount + 7) / 8;
     for (int r = 0; r < height; ++r) {
         const std::size_t at = static_cast<std::size_t>(r) * stride;
-        // A row cut short by the end of the data is not drawn; nor is any after it.
-        if (at + bytesPerRowUsed > pixels.size()) return;
-        const std::uint8_t* src = pixels.data() + at;
-        std::uint32_t* dst = out.data() + static_cast<std::size_t>(rowOf(r)) * width;
-        switch (info.bitCount) {
-            case 1:
-                for (int x = 0; x < width; ++x) dst[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1];
-                break;
-            case 4:
-                for (int x = 0; x < width; ++x) dst[x] = table[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
-                break;
-            case 8:
-                for (int x = 0; x < width; ++x) dst[x] = table[src[x]];
-                break;
-            case 24:
-                for (int x = 0; x < width; ++x) {
-                    const std::uint8_t* p = src + 3 * x;
-                    dst[x] = kOpaqueBlack | (static_cast<std::uint32_t>(p[2]) << 16) |
-                             (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
-                }
-                break;
-            default:
-                return;
-        }
+        if (at + bytesPerRowUsed > pixels.size()) return r;
+        dib::DecodeRow(pixels.data() + at, info.bitCount, table, width, out.row(rowOf(r)));
     }
+    return height;
 }
 
-// Run-length data of 8 or 4 bits (always stored bottom-up). Escapes after a zero
-// count: 0 end of line, 1 end of bitmap, 2 delta (right, up), 3..255 an absolute
-// run of that many pixels padded to a 16-bit boundary.
-void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, const std::vector<std::uint32_t>& table,
-                     int width, int height, const RowMap& rowOf, std::vector<std::uint32_t>& out) {
+// Run-length data of 8 or 4 bits (always stored bottom-up) into rows that start
+// black. Escapes after a zero count: 0 end of line, 1 end of bitmap, 2 delta
+// (right, up), 3..255 an absolute run of that many pixels padded to a 16-bit boundary.
+// Rows gives each stored row's pixels (stored) and what an index becomes there (pixel).
+template <class Rows>
+void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, int width, int height, Rows& rows) {
     std::size_t at = 0;
     int x = 0;
     int row = 0;   // as stored: 0 is the bottom row
+    auto* line = rows.stored(row);
     auto put = [&](std::uint8_t index) {
         // Pixels of a run that reach past the right edge are dropped. The position stops
         // just past the edge, so that no number of runs can carry it round to the left.
-        if (x < width) out[static_cast<std::size_t>(rowOf(row)) * width + x] = table[index];
+        if (x < width) line[x] = rows.pixel(index);
         if (x <= width) ++x;
+    };
+    auto moveTo = [&](int nextRow) {
+        if (nextRow != row && nextRow < height) line = rows.stored(nextRow);
+        row = nextRow;
     };
     while (row < height && at + 2 <= data.size()) {
         const std::uint8_t count = data[at];
@@ -137,7 +109,7 @@ void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, const std
         switch (value) {
             case 0:   // end of line
                 x = 0;
-                ++row;
+                moveTo(row + 1);
                 break;
             case 1:   // end of bitmap
                 return;
@@ -147,8 +119,8 @@ void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, const std
                 const int dy = data[at + 1];
                 at += 2;
                 x += dx;
-                row += dy;
-                if (x > width || row > height) return;
+                if (x > width || row + dy > height) return;
+                moveTo(row + dy);
                 break;
             }
             default: {   // absolute run of `value` pixels
@@ -169,6 +141,28 @@ void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, const std
         }
     }
 }
+
+// Whole output rows, as a device bitmap or a decoded image holds them.
+struct WholeRows {
+    const dib::PixelRows& out;
+    const RowMap& rowOf;
+    const dib::ColorTable& table;
+    std::uint32_t* stored(int storedRow) const { return out.row(rowOf(storedRow)); }
+    std::uint32_t pixel(std::uint8_t index) const { return table[index]; }
+};
+
+// Rows of colour-table indices, one byte a pixel, counting the pixels written (each
+// is written at most once: the position only moves forward).
+struct IndexRows {
+    const dib::ByteRows& out;
+    const RowMap& rowOf;
+    std::size_t written = 0;
+    std::uint8_t* stored(int storedRow) const { return out.row(rowOf(storedRow)); }
+    std::uint8_t pixel(std::uint8_t index) {
+        ++written;
+        return index;
+    }
+};
 
 }  // namespace
 
@@ -220,25 +214,205 @@ bool MeasureDib(std::span<const std::uint8_t> dib, DibInfo& info) {
     return info.pixelOffset <= dib.size();
 }
 
+namespace dib {
+
+std::size_t RowStride(std::int32_t width, std::uint16_t bitCount) {
+    return ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4;
+}
+
+void ReadColorTable(std::span<const std::uint8_t> dib, const DibInfo& info, ColorTable& table) {
+    const std::size_t entryBytes = info.os2 ? 3 : 4;
+    table.fill(kOpaqueBlack);
+    const std::size_t usable = std::min<std::size_t>(info.colors, table.size());
+    for (std::size_t i = 0; i < usable; ++i) {
+        const std::size_t at = info.headerSize + i * entryBytes;
+        table[i] = kOpaqueBlack | (static_cast<std::uint32_t>(dib[at + 2]) << 16) |
+                   (static_cast<std::uint32_t>(dib[at + 1]) << 8) | dib[at];
+    }
+}
+
+// The run data of a compressed DIB: the stored image size bounds it when it is given and fits.
+std::span<const std::uint8_t> RunData(std::span<const std::uint8_t> dib, const DibInfo& info) {
+    std::span<const std::uint8_t> runs = dib.subspan(info.pixelOffset);
+    if (info.imageSize != 0 && info.imageSize < runs.size()) runs = runs.first(info.imageSize);
+    return runs;
+}
+
+void DecodeInto(std::span<const std::uint8_t> dib, const DibInfo& info, const PixelRows& out) {
+    const int width = info.width;
+    const bool topDown = info.height < 0;
+    const int height = topDown ? -info.height : info.height;
+    ColorTable table;
+    ReadColorTable(dib, info, table);
+    const RowMap rowOf(height, topDown);
+    auto blacken = [&](int outRow) { std::fill_n(out.row(outRow), width, kOpaqueBlack); };
+    if (info.compression == BI_RGB) {
+        // Only the rows the data does not reach need clearing.
+        const int reached = DecodeUncompressed(dib.subspan(info.pixelOffset), info, table, width, height, rowOf, out);
+        for (int r = reached; r < height; ++r) blacken(rowOf(r));
+        return;
+    }
+    // Runs may skip pixels anywhere (deltas, early ends of line): start black.
+    for (int y = 0; y < height; ++y) blacken(y);
+    WholeRows rows{out, rowOf, table};
+    DecodeRunLength(RunData(dib, info), info.compression == BI_RLE4, width, height, rows);
+}
+
+bool DecodeIndicesInto(std::span<const std::uint8_t> dib, const DibInfo& info, int blackIndex,
+                       const ByteRows& out) {
+    const int width = info.width;
+    const bool topDown = info.height < 0;
+    const int height = topDown ? -info.height : info.height;
+    const RowMap rowOf(height, topDown);
+    const auto fill = static_cast<std::uint8_t>(std::max(blackIndex, 0));
+    if (info.compression != BI_RGB) {
+        for (int y = 0; y < height; ++y) std::memset(out.row(y), fill, static_cast<std::size_t>(width));
+        IndexRows rows{out, rowOf};
+        DecodeRunLength(RunData(dib, info), info.compression == BI_RLE4, width, height, rows);
+        return blackIndex >= 0 || rows.written == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    }
+    const std::span<const std::uint8_t> pixels = dib.subspan(info.pixelOffset);
+    const std::size_t stride = RowStride(info.width, info.bitCount);
+    const std::size_t bytesPerRowUsed = (static_cast<std::size_t>(width) * info.bitCount + 7) / 8;
+    // Stored row r lies at r strides: the rows from the first one cut short on are missing.
+    const std::size_t present =
+        pixels.size() < bytesPerRowUsed ? 0 : std::min<std::size_t>((pixels.size() - bytesPerRowUsed) / stride + 1, height);
+    if (present < static_cast<std::size_t>(height) && blackIndex < 0) return false;
+    for (int r = 0; r < static_cast<int>(present); ++r) {
+        const std::uint8_t* src = pixels.data() + static_cast<std::size_t>(r) * stride;
+        std::uint8_t* dst = out.row(rowOf(r));
+        switch (info.bitCount) {
+            case 8: std::memcpy(dst, src, static_cast<std::size_t>(width)); break;
+            case 4:
+                for (int x = 0; x < width; ++x) dst[x] = static_cast<std::uint8_t>((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
+                break;
+            case 1:
+                for (int x = 0; x < width; ++x) dst[x] = static_cast<std::uint8_t>((src[x >> 3] >> (7 - (x & 7))) & 1);
+                break;
+            default: break;
+        }
+    }
+    for (int r = static_cast<int>(present); r < height; ++r) std::memset(out.row(rowOf(r)), fill, static_cast<std::size_t>(width));
+    return true;
+}
+
+void DecodeBgrInto(std::span<const std::uint8_t> dib, const DibInfo& info, const ByteRows& out) {
+    const int width = info.width;
+    const bool topDown = info.height < 0;
+    const int height = topDown ? -info.height : info.height;
+    const RowMap rowOf(height, topDown);
+    const std::span<const std::uint8_t> pixels = dib.subspan(info.pixelOffset);
+    const std::size_t stride = RowStride(info.width, 24);
+    const std::size_t used = static_cast<std::size_t>(width) * 3;
+    for (int r = 0; r < height; ++r) {
+        const std::size_t at = static_cast<std::size_t>(r) * stride;
+        // Rows past the end of the data stay black, as DecodeDib leaves them.
+        if (at + used > pixels.size()) std::memset(out.row(rowOf(r)), 0, used);
+        else std::memcpy(out.row(rowOf(r)), pixels.data() + at, used);
+    }
+}
+
+}  // namespace dib
+
+namespace {
+
+// Source rows and columns of a nearest-pixel stretch of `from` pixels to `to`.
+std::vector<int> NearestSources(int from, int to) {
+    std::vector<int> sources(static_cast<std::size_t>(to));
+    for (int i = 0; i < to; ++i) {
+        sources[static_cast<std::size_t>(i)] =
+            static_cast<int>((2LL * i + 1) * from / (2LL * to));
+    }
+    return sources;
+}
+
+// Run-length rows land one at a time in a scratch row; the rows the stretch samples
+// are sampled from it when the decoder moves on.
+class SampledRows {
+public:
+    SampledRows(int sourceWidth, const std::vector<int>& rowSources, const std::vector<int>& columnSources,
+                const dib::PixelRows& out, const RowMap& rowOf, const dib::ColorTable& table)
+        : scratch_(static_cast<std::size_t>(sourceWidth)), rowSources_(rowSources), columnSources_(columnSources),
+          out_(out), rowOf_(rowOf), table_(table) {}
+    std::uint32_t* stored(int storedRow) {
+        flush();
+        current_ = rowOf_(storedRow);
+        const auto [first, last] = std::equal_range(rowSources_.begin(), rowSources_.end(), current_);
+        first_ = static_cast<int>(first - rowSources_.begin());
+        last_ = static_cast<int>(last - rowSources_.begin());
+        // A row no output row samples is decoded into the scratch row and forgotten.
+        if (first_ < last_) std::fill(scratch_.begin(), scratch_.end(), dib::kOpaqueBlack);
+        return scratch_.data();
+    }
+    std::uint32_t pixel(std::uint8_t index) const { return table_[index]; }
+    void flush() {
+        for (int j = first_; j < last_; ++j) {
+            std::uint32_t* dst = out_.row(j);
+            for (std::size_t i = 0; i < columnSources_.size(); ++i)
+                dst[i] = scratch_[static_cast<std::size_t>(columnSources_[i])];
+        }
+        first_ = last_ = 0;
+    }
+
+private:
+    std::vector<std::uint32_t> scratch_;
+    const std::vector<int>& rowSources_;
+    const std::vector<int>& columnSources_;
+    const dib::PixelRows& out_;
+    const RowMap& rowOf_;
+    const dib::ColorTable& table_;
+    int current_ = -1;
+    int first_ = 0;
+    int last_ = 0;
+};
+
+}  // namespace
+
+namespace dib {
+
+void SampleInto(std::span<const std::uint8_t> dib, const DibInfo& info, int width, int height,
+                const PixelRows& out) {
+    const int sourceWidth = info.width;
+    const bool topDown = info.height < 0;
+    const int sourceHeight = topDown ? -info.height : info.height;
+    ColorTable table;
+    ReadColorTable(dib, info, table);
+    const RowMap rowOf(sourceHeight, topDown);
+    const std::vector<int> columns = NearestSources(sourceWidth, width);
+    const std::vector<int> rows = NearestSources(sourceHeight, height);
+    if (info.compression == BI_RGB) {
+        const std::span<const std::uint8_t> pixels = dib.subspan(info.pixelOffset);
+        const std::size_t stride = RowStride(info.width, info.bitCount);
+        const std::size_t bytesPerRowUsed = (static_cast<std::size_t>(sourceWidth) * info.bitCount + 7) / 8;
+        for (int j = 0; j < height; ++j) {
+            std::uint32_t* dst = out.row(j);
+            // Stored row r lies at r strides: the row and those after it are missing when cut short.
+            const int storedRow = rowOf(rows[static_cast<std::size_t>(j)]);
+            const std::size_t at = static_cast<std::size_t>(storedRow) * stride;
+            if (at + bytesPerRowUsed > pixels.size()) {
+                std::fill_n(dst, width, kOpaqueBlack);
+                continue;
+            }
+            const std::uint8_t* src = pixels.data() + at;
+            for (int i = 0; i < width; ++i) dst[i] = PixelOfRow(src, info.bitCount, table, columns[static_cast<std::size_t>(i)]);
+        }
+        return;
+    }
+    for (int y = 0; y < height; ++y) std::fill_n(out.row(y), width, kOpaqueBlack);
+    SampledRows sampled(sourceWidth, rows, columns, out, rowOf, table);
+    DecodeRunLength(RunData(dib, info), info.compression == BI_RLE4, sourceWidth, sourceHeight, sampled);
+    sampled.flush();
+}
+
+}  // namespace dib
+
 bool DecodeDib(std::span<const std::uint8_t> dib, int& width, int& height, std::vector<std::uint32_t>& argb) {
     DibInfo info;
     if (!MeasureDib(dib, info)) return false;
     width = info.width;
-    const bool topDown = info.height < 0;
-    height = topDown ? -info.height : info.height;
-    argb.assign(static_cast<std::size_t>(width) * height, kOpaqueBlack);
-
-    const std::vector<std::uint32_t> table = ReadColorTable(dib, info);
-    const std::span<const std::uint8_t> pixels = dib.subspan(info.pixelOffset);
-    const RowMap rowOf(height, topDown);
-    if (info.compression == BI_RGB) {
-        DecodeUncompressed(pixels, info, table, width, height, rowOf, argb);
-    } else {
-        // The stored image size bounds the run data when it is given and fits.
-        std::span<const std::uint8_t> runs = pixels;
-        if (info.imageSize != 0 && info.imageSize < runs.size()) runs = runs.first(info.imageSize);
-        DecodeRunLength(runs, info.compression == BI_RLE4, table, width, height, rowOf, argb);
-    }
+    height = info.height < 0 ? -info.height : info.height;
+    argb.resize(static_cast<std::size_t>(width) * height);
+    dib::DecodeInto(dib, info, dib::PixelRows{argb.data(), static_cast<std::size_t>(width)});
     return true;
 }
 

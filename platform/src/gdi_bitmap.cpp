@@ -1,13 +1,47 @@
 // Device bitmaps: made from packed DIBs, blank for memory surfaces, or from the
-// program's bitmap resources. They hold true colour.
+// program's bitmap resources. They show true colour; one made from a DIB keeps the
+// DIB's own pixel form until something draws into it (gdi_surface.cpp).
+#include <algorithm>
 #include <cstring>
 #include <map>
 
+#include "dib_rows.h"
 #include "gdi_state.h"
+#include "idle.h"
 #include "internal.h"
 #include "platform/resources.h"
 
 namespace platform {
+
+namespace gdi {
+
+namespace {
+
+// A slide change deletes the old slide's bitmap just before it makes the new one:
+// a large bitmap's pixels wait for it until the event loop is idle (nothing is held
+// between messages), so that the new slide does not take new pages from the system.
+constexpr qsizetype kSpareFrom = qsizetype{256} << 10;
+QImage g_spareImage;
+
+void DropSpareImage() { g_spareImage = QImage(); }
+
+}  // namespace
+
+Bitmap::~Bitmap() {
+    if (image.isNull() || image.sizeInBytes() < kSpareFrom || !image.isDetached()) return;
+    const bool waiting = !g_spareImage.isNull();
+    g_spareImage = std::move(image);
+    if (!waiting) detail::RunWhenIdle(DropSpareImage);
+}
+
+QImage NewBitmapImage(int width, int height, QImage::Format format) {
+    if (g_spareImage.width() == width && g_spareImage.height() == height && g_spareImage.format() == format) {
+        return std::exchange(g_spareImage, QImage());
+    }
+    return QImage(width, height, format);
+}
+
+}  // namespace gdi
 
 namespace {
 
@@ -26,25 +60,71 @@ std::map<int, std::vector<std::uint8_t>>& bitmapResources() {
     return resources;
 }
 
+dib::PixelRows RowsOf(QImage& image) {
+    return dib::PixelRows{reinterpret_cast<std::uint32_t*>(image.bits()),
+                          static_cast<std::size_t>(image.bytesPerLine()) / sizeof(std::uint32_t)};
+}
+
+dib::ByteRows ByteRowsOf(QImage& image) {
+    return dib::ByteRows{image.bits(), static_cast<std::size_t>(image.bytesPerLine())};
+}
+
+// An index that shows black in the table: one past the DIB's colours, or a black
+// colour of a full table; -1 when there is none.
+int BlackIndex(const dib::ColorTable& table, std::uint32_t colors) {
+    if (colors < table.size()) return static_cast<int>(colors);
+    const auto black = std::find(table.begin(), table.end(), dib::kOpaqueBlack);
+    return black == table.end() ? -1 : static_cast<int>(black - table.begin());
+}
+
+// The DIB's pixels in a form of their own that draws the same colours and decodes by
+// copying rows: colour-table indices up to 8 bits, blue-green-red triplets at 24.
+// A null image where there is no such form.
+QImage ImageInDibForm(std::span<const std::uint8_t> dib, const DibInfo& info) {
+    const int width = info.width;
+    const int height = std::abs(info.height);
+    if (info.bitCount == 24) {
+        QImage image = NewBitmapImage(width, height, QImage::Format_BGR888);
+        if (!image.isNull()) dib::DecodeBgrInto(dib, info, ByteRowsOf(image));
+        return image;
+    }
+    dib::ColorTable table;
+    dib::ReadColorTable(dib, info, table);
+    QImage image = NewBitmapImage(width, height, QImage::Format_Indexed8);
+    if (image.isNull()) return {};
+    image.setColorTable(QList<QRgb>(table.begin(), table.end()));
+    // Without an index for black only data that reaches every pixel keeps this form.
+    if (!dib::DecodeIndicesInto(dib, info, BlackIndex(table, info.colors), ByteRowsOf(image))) return {};
+    return image;
+}
+
 }  // namespace
 
 Hbitmap CreateDIBitmap(Hdc /*hdc: device bitmaps are true colour on every surface*/,
                        std::span<const std::uint8_t> dib) {
     DibInfo info;
-    if (!MeasureDib(dib, info) || !UsableSize(info.width, std::abs(static_cast<long long>(info.height)))) return 0;
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> argb;
-    if (!DecodeDib(dib, width, height, argb) || !UsableSize(width, height) ||
-        argb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    if (!MeasureDib(dib, info)) return 0;
+    const int width = info.width;
+    const int height = std::abs(info.height);
+    if (!UsableSize(width, height)) return 0;
+    QImage image = ImageInDibForm(dib, info);
+    if (image.isNull()) {
+        // 32-bit pixels, decoded straight into the bitmap's rows.
+        image = NewBitmapImage(width, height, QImage::Format_RGB32);
+        if (image.isNull()) return 0;
+        dib::DecodeInto(dib, info, RowsOf(image));
+    }
+    return AddObject(Object{Bitmap{std::move(image)}});
+}
+
+Hbitmap CreateStretchedDIBitmap(Hdc /*hdc*/, std::span<const std::uint8_t> dib, int width, int height) {
+    DibInfo info;
+    if (!MeasureDib(dib, info) || !UsableSize(info.width, std::abs(info.height)) || !UsableSize(width, height)) {
         return 0;
     }
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) return 0;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::uint32_t* in = argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int x = 0; x < width; ++x) row[x] = in[x] | 0xFF000000u;
-    }
+    dib::SampleInto(dib, info, width, height, RowsOf(image));
     return AddObject(Object{Bitmap{std::move(image)}});
 }
 

@@ -17,12 +17,33 @@ Surface* Drawable(Hdc hdc) {
     return (s && s->target && !s->target->isNull()) ? s : nullptr;
 }
 
-void Paint(Surface& dst, const QPoint& at, const QImage& pixels) {
-    QPainter painter(dst.target);
+// Copies 24-bit triplets (a bitmap in its DIB's form) into 32-bit pixels row by row,
+// inside the drawable part of the destination: Qt would convert the part into a
+// temporary image of its own first.
+void CopyTriplets(Surface& dst, const QPoint& at, const QImage& pixels, const QRect& from) {
+    QImage& target = *WritableTarget(dst);
+    const QPoint shift = from.topLeft() - at;
+    for (const QRect& r : DrawableRegion(dst).intersected(QRect(at, from.size()))) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const std::uint8_t* in = pixels.constScanLine(y + shift.y()) + 3 * (r.left() + shift.x());
+            auto* out = reinterpret_cast<QRgb*>(target.scanLine(y)) + r.left();
+            for (int x = 0; x < r.width(); ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
+        }
+    }
+}
+
+// Draws the part `from` of pixels at `at` of the destination.
+void Paint(Surface& dst, const QPoint& at, const QImage& pixels, const QRect& from) {
+    if (pixels.format() == QImage::Format_BGR888) {
+        CopyTriplets(dst, at, pixels, from);
+        ReportChange(dst, QRect(at, from.size()));
+        return;
+    }
+    QPainter painter(WritableTarget(dst));
     if (!dst.clip.isEmpty()) painter.setClipRegion(dst.clip);
-    painter.drawImage(at, pixels);
+    painter.drawImage(at, pixels, from);
     painter.end();
-    ReportChange(dst, QRect(at, pixels.size()));
+    ReportChange(dst, QRect(at, from.size()));
 }
 
 }  // namespace
@@ -35,9 +56,14 @@ bool BitBlt(Hdc dstHdc, int x, int y, int width, int height, Hdc srcHdc, int sx,
     const QRect wanted(sx, sy, width, height);
     const QRect available = wanted.intersected(src->target->rect());
     if (available.isEmpty()) return true;
-    // A copy first: source and destination may be the same image.
-    const QImage pixels = src->target->copy(available);
-    Paint(*dst, QPoint(x + (available.x() - sx), y + (available.y() - sy)), pixels);
+    const QPoint at(x + (available.x() - sx), y + (available.y() - sy));
+    if (src->target == dst->target) {
+        // Within one image the part is copied first, so that it is read before it is overwritten.
+        const QImage pixels = src->target->copy(available);
+        Paint(*dst, at, pixels, pixels.rect());
+    } else {
+        Paint(*dst, at, *src->target, available);
+    }
     return true;
 }
 
@@ -81,7 +107,7 @@ bool StretchBlt(Hdc dstHdc, int x, int y, int width, int height, Hdc srcHdc, int
             out[col] = in[sxPixel] | 0xFF000000u;
         }
     }
-    Paint(*dst, visible.topLeft(), result);
+    Paint(*dst, visible.topLeft(), result, result.rect());
     return true;
 }
 

@@ -34,9 +34,10 @@ private:
     QPainter painter_;
 };
 
+// A surface to draw on (or read from) with its target in 32-bit pixels.
 Surface* Drawable(Hdc hdc) {
     Surface* s = FindSurface(hdc);
-    return (s && s->target && !s->target->isNull()) ? s : nullptr;
+    return (s && WritableTarget(*s) && !s->target->isNull()) ? s : nullptr;
 }
 
 // The pixels of a one-pixel line from a towards b, b itself left out.

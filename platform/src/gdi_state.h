@@ -77,8 +77,16 @@ struct Font {
 };
 
 struct Bitmap {
-    QImage image;   // RGB32
+    QImage image;   // RGB32, or Indexed8 / BGR888 as made from a DIB until drawn into
+    explicit Bitmap(QImage pixels) : image(std::move(pixels)) {}
+    Bitmap(Bitmap&&) = default;
+    Bitmap& operator=(Bitmap&&) = default;
+    // A large image's pixels are kept for the next bitmap of its size (gdi_bitmap.cpp).
+    ~Bitmap();
 };
+// A new image for a bitmap: the pixels of the last large bitmap deleted when they
+// have this size and form and the event loop has not been idle since; not cleared.
+QImage NewBitmapImage(int width, int height, QImage::Format format);
 
 struct Palette {
     std::vector<PaletteEntry> entries;
@@ -133,6 +141,10 @@ struct Surface {
 Surface* FindSurface(Hdc hdc);
 // Lets go of every object selected into the surface, then drops it.
 void RemoveSurface(Hdc hdc);
+
+// The surface's target for drawing into it: a bitmap still in its DIB's own pixel
+// form (indices, 24-bit triplets) becomes 32-bit first, once.
+QImage* WritableTarget(Surface& s);
 
 // The part of the target the surface may draw in, and reporting what changed.
 QRegion DrawableRegion(const Surface& s);

@@ -57,6 +57,13 @@ void RemoveSurface(Hdc hdc) {
     surfaces().remove(hdc);
 }
 
+QImage* WritableTarget(Surface& s) {
+    if (s.target && !s.target->isNull() && s.target->format() != QImage::Format_RGB32) {
+        *s.target = s.target->convertToFormat(QImage::Format_RGB32);
+    }
+    return s.target;
+}
+
 QRegion DrawableRegion(const Surface& s) {
     if (!s.target) return {};
     const QRegion whole(s.target->rect());

@@ -1,4 +1,5 @@
-// Movable global memory blocks: the handle table, zero fill, lock counts and the
+// Movable global memory blocks: the handle table, zero fill, lock counts, the
+// storage of a large block kept for the next one within a message, and the
 // allocation-failure seams for tests.
 #include "platform/memory.h"
 
@@ -7,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "idle.h"
 #include "platform/testing.h"
 
 namespace platform {
@@ -28,12 +30,24 @@ struct Block {
     int locks = 0;
 };
 
+// A slide change frees the old slide's pixel block just before it asks for the new
+// one's: the storage of the last large block freed is kept for a block of about its
+// size until the event loop is idle, so that the new slide reuses it instead of new
+// pages from the system (and nothing is held between messages).
+constexpr std::size_t kSpareFrom = std::size_t{256} << 10;
+
+struct Spare {
+    std::unique_ptr<std::byte, FreeDeleter> data;
+    std::size_t capacity = 0;
+};
+
 struct Heap {
     std::vector<std::unique_ptr<Block>> slots = std::vector<std::unique_ptr<Block>>(1);   // slot 0: no handle
     std::size_t live = 0;
     std::uint16_t cursor = 0;   // handles are handed out round-robin so a stale handle rarely names a new block
     int failAllocations = 0;
     int failLocks = 0;
+    Spare spare;
 };
 
 Heap& heap() {
@@ -67,21 +81,40 @@ Hglobal FreeHandle() {
     return 0;
 }
 
+void DropSpare() { heap().spare = Spare{}; }
+
+void KeepAsSpare(std::unique_ptr<std::byte, FreeDeleter> data, std::size_t capacity) {
+    if (capacity < kSpareFrom) return;
+    Spare& spare = heap().spare;
+    const bool waiting = spare.data != nullptr;
+    spare.data = std::move(data);
+    spare.capacity = capacity;
+    if (!waiting) detail::RunWhenIdle(DropSpare);
+}
+
+// The spare storage when it holds bytes and wastes at most half of itself on them.
+std::unique_ptr<std::byte, FreeDeleter> TakeSpare(std::size_t bytes, std::size_t& capacity) {
+    Spare& spare = heap().spare;
+    if (!spare.data || spare.capacity < bytes || spare.capacity / 2 > bytes) return nullptr;
+    capacity = spare.capacity;
+    spare.capacity = 0;
+    return std::move(spare.data);
+}
+
 }  // namespace
 
 Hglobal GlobalAlloc(std::uint16_t /*flags: blocks are always movable and zero-filled*/, std::size_t bytes) {
     auto& h = heap();
     if (TakeInjectedFailure(h.failAllocations) || bytes > kLargestBlock) return 0;
-    const std::size_t capacity = bytes == 0 ? 1 : bytes;
-    auto* raw = static_cast<std::byte*>(std::calloc(capacity, 1));
-    if (!raw) return 0;
+    std::size_t capacity = bytes == 0 ? 1 : bytes;
+    std::unique_ptr<std::byte, FreeDeleter> data = TakeSpare(bytes, capacity);
+    if (data) std::memset(data.get(), 0, bytes);
+    else data.reset(static_cast<std::byte*>(std::calloc(capacity, 1)));
+    if (!data) return 0;
     const Hglobal handle = FreeHandle();
-    if (handle == 0) {
-        std::free(raw);
-        return 0;
-    }
+    if (handle == 0) return 0;
     auto block = std::make_unique<Block>();
-    block->data.reset(raw);
+    block->data = std::move(data);
     block->size = bytes;
     block->capacity = capacity;
     h.slots[handle] = std::move(block);
@@ -89,26 +122,33 @@ Hglobal GlobalAlloc(std::uint16_t /*flags: blocks are always movable and zero-fi
     return handle;
 }
 
-Hglobal GlobalReAlloc(Hglobal handle, std::size_t bytes, std::uint16_t /*flags*/) {
+Hglobal GlobalReAlloc(Hglobal handle, std::size_t bytes, std::uint16_t flags) {
     auto& h = heap();
     Block* block = Find(handle);
     if (!block || TakeInjectedFailure(h.failAllocations) || bytes > kLargestBlock) return 0;
+    // Growth reads as zeros unless the caller overwrites it at once.
+    const bool clear = (flags & GMEM_UNCLEARED) == 0;
     if (bytes <= block->capacity) {
-        // Shrinking or growing within what is allocated never moves the block; clear the
-        // bytes that become part of it so growth reads as zeros.
-        if (bytes > block->size) std::memset(block->data.get() + block->size, 0, bytes - block->size);
+        // Shrinking or growing within what is allocated never moves the block.
+        if (bytes > block->size && clear) std::memset(block->data.get() + block->size, 0, bytes - block->size);
         block->size = bytes;
         return handle;
     }
     // A locked block must stay where its pointer points.
     if (block->locks > 0) return 0;
-    auto* raw = static_cast<std::byte*>(std::realloc(block->data.get(), bytes));
-    if (!raw) return 0;
-    (void)block->data.release();
-    block->data.reset(raw);
-    std::memset(raw + block->size, 0, bytes - block->size);
+    std::size_t capacity = bytes;
+    if (auto spare = TakeSpare(bytes, capacity)) {
+        std::memcpy(spare.get(), block->data.get(), block->size);
+        block->data = std::move(spare);
+    } else {
+        auto* raw = static_cast<std::byte*>(std::realloc(block->data.get(), bytes));
+        if (!raw) return 0;
+        (void)block->data.release();
+        block->data.reset(raw);
+    }
+    if (clear) std::memset(block->data.get() + block->size, 0, bytes - block->size);
     block->size = bytes;
-    block->capacity = bytes;
+    block->capacity = capacity;
     return handle;
 }
 
@@ -128,7 +168,9 @@ bool GlobalUnlock(Hglobal handle) {
 
 Hglobal GlobalFree(Hglobal handle) {
     auto& h = heap();
-    if (!Find(handle)) return handle;
+    Block* block = Find(handle);
+    if (!block) return handle;
+    KeepAsSpare(std::move(block->data), block->capacity);
     h.slots[handle].reset();
     --h.live;
     return 0;

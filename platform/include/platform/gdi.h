@@ -148,6 +148,10 @@ bool DecodeDib(std::span<const std::uint8_t> dib, int& width, int& height, std::
 // Creates a device bitmap from a packed DIB (colour table read as RGB values).
 // Returns 0 when the DIB is damaged or too large.
 Hbitmap CreateDIBitmap(Hdc hdc, std::span<const std::uint8_t> dib);
+// A width x height device bitmap holding the whole DIB stretched by nearest pixel,
+// the same pixels as CreateDIBitmap, CreateCompatibleBitmap and a StretchBlt of the
+// whole image give, without making the full-size bitmap. 0 as CreateDIBitmap.
+Hbitmap CreateStretchedDIBitmap(Hdc hdc, std::span<const std::uint8_t> dib, int width, int height);
 Hbitmap CreateCompatibleBitmap(Hdc hdc, int width, int height);
 bool GetBitmapSize(Hbitmap bitmap, int& width, int& height);
 Hbitmap LoadBitmap(Hinstance instance, int id);   // bitmap resource (resources.h)

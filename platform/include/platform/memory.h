@@ -15,9 +15,12 @@ namespace platform {
 inline constexpr std::uint16_t GMEM_MOVEABLE = 0x0002;
 inline constexpr std::uint16_t GMEM_ZEROINIT = 0x0040;
 inline constexpr std::uint16_t GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+// Our own flag for GlobalReAlloc: the caller overwrites the grown part before anything
+// reads it (a file read straight into it), so it is not cleared first.
+inline constexpr std::uint16_t GMEM_UNCLEARED = 0x8000;
 
 Hglobal GlobalAlloc(std::uint16_t flags, std::size_t bytes);   // 0 on failure
-// Resizes a block (growth zero-filled). Returns the handle (unchanged here) or 0 on
+// Resizes a block (growth zero-filled, unless flags has GMEM_UNCLEARED). Returns the handle (unchanged here) or 0 on
 // failure, in which case the old block is untouched. A locked block is never moved:
 // growing it past its allocation fails until it is unlocked.
 Hglobal GlobalReAlloc(Hglobal block, std::size_t bytes, std::uint16_t flags);

@@ -1,10 +1,19 @@
 // Benchmarks: opening a presentation of 1000 slides (headers only) against reading
 // the whole file, showing a 1920 x 1080 slide of 24 bits, and making the
-// thumbnails of 40 slides of 640 x 480 at 8 bits.
+// thumbnails of 40 slides of 640 x 480 at 8 bits; these run in one warm process.
+// The *FreshProcess ones start a new process for every round (show_probe), for the
+// program and for its anchor alike, as a user meets them: a cold allocator for the
+// first slide, and then F4 in the running program. Each reports the medians and
+// their ratio to the anchor measured in the same run.
 //
 //   QT_QPA_PLATFORM=offscreen bench_presentation
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <sstream>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +29,7 @@
 #include "presentation/display.h"
 #include "presentation/presentation_file.h"
 #include "presentation/prs_fixture.h"
+#include "slide_pictures.h"
 #include "resources/resources.h"
 
 namespace {
@@ -150,6 +160,177 @@ void BM_FortyThumbnails(benchmark::State& state) {
     presentation::ClosePresentation();
 }
 BENCHMARK(BM_FortyThumbnails)->Unit(benchmark::kMillisecond);
+
+// ---- fresh processes ----
+
+using Readings = std::map<std::string, double>;
+
+// Runs a command and reads the "name=value" pairs it prints.
+Readings RunProbe(const std::string& command) {
+    Readings r;
+    FILE* out = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!out) return r;
+    char line[1024];
+    std::string all;
+    while (std::fgets(line, sizeof line, out)) all += line;
+    ::pclose(out);
+    std::istringstream words(all);
+    std::string word;
+    while (words >> word) {
+        const auto eq = word.find('=');
+        if (eq != std::string::npos) r[word.substr(0, eq)] = std::atof(word.c_str() + eq + 1);
+    }
+    return r;
+}
+
+std::string Probe() { return std::string(KRVN_BINARY_DIR) + "/bin/show_probe"; }
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Medians of each reading over the rounds.
+class Rounds {
+public:
+    void add(const std::string& prefix, const Readings& r) {
+        for (const auto& [k, v] : r) values_[prefix + k].push_back(v);
+    }
+    double median(const std::string& key) const {
+        const auto it = values_.find(key);
+        return it == values_.end() ? 0 : Median(it->second);
+    }
+
+private:
+    std::map<std::string, std::vector<double>> values_;
+};
+
+constexpr int kF4Presses = 9;
+
+void BM_ShowSlideFreshProcess(benchmark::State& state) {
+    const slide_pictures::Kind& kind = slide_pictures::kKinds[state.range(0)];
+    state.SetLabel(kind.name);
+    const fs::path dir = Scratch();
+    const auto a = slide_pictures::Make(kind, 1920, 1080, 0);
+    const auto b = slide_pictures::Make(kind, 1920, 1080, 1);
+    const std::string base = std::string("show_") + kind.name;
+    slide_pictures::WriteBmp(dir / (base + "_a.bmp"), a);
+    slide_pictures::WriteBmp(dir / (base + "_b.bmp"), b);
+    const fs::path prs = dir / (base + ".prs");
+    prs_fixture::WriteFile(prs, prs_fixture::PrsBytes({slide_pictures::AsSlide(a, "A.BMP"), slide_pictures::AsSlide(b, "B.BMP")}));
+    std::ofstream(dir / "MODEMS.INI") << "[Devices]\nCOM1=memory:bench-line\n";
+
+    Rounds rounds;
+    std::vector<double> firstRatios, f4Ratios;
+    for (auto _ : state) {
+        const Readings ours = RunProbe("cd " + dir.string() + " && " + Probe() + " ours-show " + prs.string() + " " +
+                                       std::to_string(kF4Presses));
+        if (ours.count("shown") == 0 || ours.at("shown") != 1) {
+            state.SkipWithError("the program did not show the slide");
+            return;
+        }
+        const Readings qt = RunProbe(Probe() + " qt-show " + (dir / (base + "_a.bmp")).string() + " " +
+                                     (dir / (base + "_b.bmp")).string() + " " +
+                                     std::to_string(static_cast<int>(ours.at("client_w"))) + " " +
+                                     std::to_string(static_cast<int>(ours.at("client_h"))) + " " +
+                                     std::to_string(kF4Presses));
+        if (qt.count("shown") == 0 || qt.at("shown") != 1) {
+            state.SkipWithError("Qt did not load the picture");
+            return;
+        }
+        rounds.add("ours_", ours);
+        rounds.add("qt_", qt);
+        firstRatios.push_back(ours.at("first_ms") / qt.at("first_ms"));
+        f4Ratios.push_back(ours.at("next_ms") / qt.at("next_ms"));
+        state.SetIterationTime(ours.at("first_ms") / 1000);
+    }
+    state.counters["first_ms"] = rounds.median("ours_first_ms");
+    state.counters["qt_first_ms"] = rounds.median("qt_first_ms");
+    state.counters["first_x_qt"] = Median(firstRatios);
+    state.counters["f4_ms"] = rounds.median("ours_next_ms");
+    state.counters["qt_next_ms"] = rounds.median("qt_next_ms");
+    state.counters["f4_x_qt"] = Median(f4Ratios);
+    state.counters["first_faults"] = rounds.median("ours_first_faults");
+    state.counters["qt_first_faults"] = rounds.median("qt_first_faults");
+    state.counters["f4_faults"] = rounds.median("ours_next_faults");
+}
+BENCHMARK(BM_ShowSlideFreshProcess)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// Pillow's thumbnail of the same pictures, timed inside a fresh interpreter.
+Readings PillowThumbnails(const std::vector<std::string>& files) {
+    std::string list;
+    for (const auto& f : files) list += "'" + f + "',";
+    const std::string script =
+        "import time\nfrom PIL import Image\nfiles=[" + list + "]\nt=time.perf_counter()\n"
+        "for f in files:\n    im=Image.open(f)\n    im.thumbnail((132,99))\n"
+        "print('ms=%.4f' % ((time.perf_counter()-t)*1000))\n";
+    const fs::path file = Scratch() / "pillow_thumbs.py";
+    std::ofstream(file) << script;
+    return RunProbe("/usr/bin/python3 " + file.string());
+}
+
+void BM_FortyThumbnailsFreshProcess(benchmark::State& state) {
+    const fs::path dir = Scratch();
+    std::vector<prs_fixture::Record> slides;
+    std::vector<std::string> bmps;
+    const slide_pictures::Kind kind{"8bit", 8, 0};
+    for (int i = 0; i < 40; ++i) {
+        const auto picture = slide_pictures::Make(kind, 640, 480, i);
+        slides.push_back(slide_pictures::AsSlide(picture, "SLIDE" + std::to_string(i) + ".BMP"));
+        bmps.push_back((dir / ("thumb" + std::to_string(i) + ".bmp")).string());
+        slide_pictures::WriteBmp(bmps.back(), picture);
+    }
+    const fs::path prs = dir / "forty_fresh.prs";
+    prs_fixture::WriteFile(prs, prs_fixture::PrsBytes(slides));
+    std::ofstream(dir / "MODEMS.INI") << "[Devices]\nCOM1=memory:bench-line\n";
+    std::string qtArgs;
+    for (const auto& f : bmps) qtArgs += " " + f;
+
+    Rounds rounds;
+    std::vector<double> qtRatios, pillowRatios;
+    for (auto _ : state) {
+        const Readings ours = RunProbe("cd " + dir.string() + " && " + Probe() + " ours-select " + prs.string());
+        const Readings qt = RunProbe(Probe() + " qt-thumbs 40" + qtArgs);
+        const Readings pillow = PillowThumbnails(bmps);
+        if (!ours.count("shown_ms") || !qt.count("ms")) {
+            state.SkipWithError("a probe failed");
+            return;
+        }
+        rounds.add("ours_", ours);
+        rounds.add("qt_", qt);
+        rounds.add("pillow_", pillow);
+        qtRatios.push_back(ours.at("shown_ms") / qt.at("ms"));
+        if (pillow.count("ms")) pillowRatios.push_back(ours.at("shown_ms") / pillow.at("ms"));
+        state.SetIterationTime(ours.at("shown_ms") / 1000);
+    }
+    state.counters["dialog_ms"] = rounds.median("ours_shown_ms");
+    state.counters["qt_scaled_ms"] = rounds.median("qt_ms");
+    state.counters["pillow_ms"] = rounds.median("pillow_ms");
+    state.counters["x_qt"] = Median(qtRatios);
+    state.counters["x_pillow"] = Median(pillowRatios);
+}
+BENCHMARK(BM_FortyThumbnailsFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The selection dialog on 1000 slides, from Select Slide until it is up (goal: 150 ms).
+void BM_SelectionWindowThousandSlidesFreshProcess(benchmark::State& state) {
+    const fs::path dir = Scratch();
+    const std::string prs = ThousandSlides();
+    std::ofstream(dir / "MODEMS.INI") << "[Devices]\nCOM1=memory:bench-line\n";
+    Rounds rounds;
+    for (auto _ : state) {
+        const Readings ours = RunProbe("cd " + dir.string() + " && " + Probe() + " ours-select " + prs);
+        if (!ours.count("shown_ms")) {
+            state.SkipWithError("the probe failed");
+            return;
+        }
+        rounds.add("", ours);
+        state.SetIterationTime(ours.at("shown_ms") / 1000);
+    }
+    state.counters["shown_ms"] = rounds.median("shown_ms");
+    state.counters["goal_ms"] = 150;
+}
+BENCHMARK(BM_SelectionWindowThousandSlidesFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

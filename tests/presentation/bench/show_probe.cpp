@@ -1,0 +1,186 @@
+// One fresh process of a drawing benchmark: either the program or Qt doing the same
+// work, timed inside the process and printed as "name=value" pairs for the harness
+// (presentation_bench.cpp), which starts a new process for every round so that the
+// allocator is as cold as a user's first slide meets it.
+//
+//   show_probe ours-show FILE.PRS CHANGES      first slide, then CHANGES presses of F4
+//   show_probe qt-show A.BMP B.BMP W H CHANGES  QImage load + drawImage onto W x H
+//   show_probe ours-select FILE.PRS            Select Slide until the dialog is up
+//   show_probe qt-thumbs N A.BMP...            QImage load + scaled 132 x 99, N times
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/state.h"
+#include "platform/testing.h"
+#include "platform/testing_wm.h"
+#include "platform/window.h"
+#include "presentation/display.h"
+#include "presentation/presentation_file.h"
+#include "resources/resources.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+long Faults() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+platform::Hwnd StartProgram(int& argc, char** argv) {
+    platform::InitPlatform(argc, argv);
+    resources::RegisterAll();
+    platform::testing::EnableModalSeam(true);
+    app::RegisterWindowClasses(1);
+    const platform::Hwnd window = app::CreateMainWindow(1, platform::SW_SHOWMAXIMIZED);
+    platform::testing::ProcessPendingMessages();
+    return window;
+}
+
+bool OpenShow(std::string path) {
+    if (presentation::OpenPresentation(path) != 0) return false;
+    app::State().presentation.loaded = true;
+    app::State().mediaKind = app::MediaKind::Slide;
+    return true;
+}
+
+int OursShow(int argc, char** argv) {
+    if (argc < 4) return 2;
+    const int changes = std::atoi(argv[3]);
+    int qtArgc = 1;
+    const platform::Hwnd window = StartProgram(qtArgc, argv);
+    if (!OpenShow(argv[2])) return 1;
+    platform::Rect client;
+    platform::GetClientRect(window, client);
+
+    // The first slide: what showing a presentation's first slide costs.
+    long faults = Faults();
+    auto start = Clock::now();
+    std::string name;
+    const bool loaded = presentation::LoadSlideBits(0, &name) == 1;
+    const double read = Ms(start);
+    const long readFaults = Faults() - faults;
+    app::State().imageShown =
+        loaded && presentation::ShowImage(window, 0, app::State().presentation.slideCount, name, 1) == 1;
+    const double first = Ms(start);
+    const long firstFaults = Faults() - faults;
+    platform::testing::ProcessPendingMessages();
+
+    // Then F4 as the user presses it: release, next slide read, decoded and drawn.
+    std::vector<double> times;
+    std::vector<double> faultCounts;
+    for (int i = 0; i < changes; ++i) {
+        faults = Faults();
+        start = Clock::now();
+        platform::testing::KeyStroke(window, platform::VK_F4);
+        times.push_back(Ms(start));
+        faultCounts.push_back(static_cast<double>(Faults() - faults));
+        platform::testing::ProcessPendingMessages();
+    }
+    std::printf("read_ms=%.4f read_faults=%ld ", read, readFaults);
+    std::printf("first_ms=%.4f first_faults=%ld next_ms=%.4f next_faults=%.0f client_w=%d client_h=%d shown=%d\n",
+                first, firstFaults, Median(times), Median(faultCounts), client.width(), client.height(),
+                app::State().imageShown ? 1 : 0);
+    return 0;
+}
+
+int QtShow(int argc, char** argv) {
+    if (argc < 7) return 2;
+    int qtArgc = 1;
+    QApplication qt(qtArgc, argv);
+    QImage target(std::atoi(argv[4]), std::atoi(argv[5]), QImage::Format_RGB32);
+    target.fill(Qt::lightGray);
+    const int changes = std::atoi(argv[6]);
+    auto show = [&](const char* file) {
+        QImage picture(QString::fromLocal8Bit(file));
+        QPainter painter(&target);
+        painter.drawImage(0, 0, picture);
+        return !picture.isNull();
+    };
+    long faults = Faults();
+    auto start = Clock::now();
+    const bool ok = show(argv[2]);
+    const double first = Ms(start);
+    const long firstFaults = Faults() - faults;
+    std::vector<double> times;
+    std::vector<double> faultCounts;
+    for (int i = 0; i < changes; ++i) {
+        faults = Faults();
+        start = Clock::now();
+        show(argv[i % 2 ? 2 : 3]);
+        times.push_back(Ms(start));
+        faultCounts.push_back(static_cast<double>(Faults() - faults));
+    }
+        std::printf("first_ms=%.4f first_faults=%ld next_ms=%.4f next_faults=%.0f shown=%d\n", first, firstFaults,
+                Median(times), Median(faultCounts), ok ? 1 : 0);
+    return 0;
+}
+
+int OursSelect(int argc, char** argv) {
+    if (argc < 3) return 2;
+    int qtArgc = 1;
+    const platform::Hwnd window = StartProgram(qtArgc, argv);
+    if (!OpenShow(argv[2])) return 1;
+    double shown = 0;
+    const long faults = Faults();
+    const auto start = Clock::now();
+    // The action runs once the dialog is up and its loop idle: the user sees it then.
+    platform::testing::QueueDialogAction(50, [&](platform::Hwnd dialog) {
+        shown = Ms(start);
+        platform::SendMessage(dialog, platform::WM_COMMAND, 130, 0);
+    });
+    platform::SendMessage(window, platform::WM_COMMAND, 14, 0);
+    const double closed = Ms(start);
+    std::printf("shown_ms=%.4f total_ms=%.4f faults=%ld\n", shown, closed, Faults() - faults);
+    return 0;
+}
+
+int QtThumbs(int argc, char** argv) {
+    if (argc < 4) return 2;
+    int qtArgc = 1;
+    QApplication qt(qtArgc, argv);
+    const int n = std::atoi(argv[2]);
+    const long faults = Faults();
+    const auto start = Clock::now();
+    std::vector<QImage> thumbnails;
+    for (int i = 0; i < n; ++i) {
+        const QImage picture(QString::fromLocal8Bit(argv[3 + i % (argc - 3)]));
+        thumbnails.push_back(picture.scaled(132, 99, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
+    std::printf("ms=%.4f faults=%ld\n", Ms(start), Faults() - faults);
+    return thumbnails.size() == static_cast<std::size_t>(n) && !thumbnails.back().isNull() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (argc < 2) return 2;
+    const std::string mode = argv[1];
+    if (mode == "ours-show") return OursShow(argc, argv);
+    if (mode == "qt-show") return QtShow(argc, argv);
+    if (mode == "ours-select") return OursSelect(argc, argv);
+    if (mode == "qt-thumbs") return QtThumbs(argc, argv);
+    return 2;
+}
