@@ -70,9 +70,11 @@ void SaveModemSettings() {
         if (platform::GetPrivateProfileString("Ports", "PortNum", "COM1", 24, path) != port)
             platform::WritePrivateProfileString("Ports", "PortNum", port, path);
     }
+    // A speed of 0 means the port was never set up this run (it could not be opened):
+    // the stored speed is the user's and stays, as the port's name does.
     const std::uint16_t baud = platform::DcbFromBytes(link.portState).baudRate;
     const std::string stored = platform::GetPrivateProfileString("Ports", "PortSet", "2400", 24, path);
-    if (SpeedCodeFromText(stored) != baud)
+    if (baud != 0 && SpeedCodeFromText(stored) != baud)
         platform::WritePrivateProfileInt("Ports", "PortSet", static_cast<std::int16_t>(baud), path);
 
     writeIfChanged("Modems", "Default Modem", kNullModem, Text(link.modemName));

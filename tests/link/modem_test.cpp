@@ -143,6 +143,16 @@ TEST_F(Modem, APortThatCannotBeOpenedFallsBackToNullModem) {
     EXPECT_EQ(std::string(Link().modemName), "Null Modem");
 }
 
+TEST_F(Modem, APortThatCouldNotBeOpenedKeepsTheStoredSpeedAtClose) {
+    UseModems("PortNum=COM1\nPortSet=-234", "Default Modem=Null Modem");
+    platform::testing::MemoryPortSetOpenable(kLineName, false);
+    Start();
+    ASSERT_EQ(Link().portState[0], 0xFF);
+    line::SaveModemSettings();
+    EXPECT_EQ(ModemsKey("Ports", "PortSet"), "-234") << "a speed never set up this run is not written as 0";
+    EXPECT_EQ(ModemsKey("Ports", "PortNum"), "COM1");
+}
+
 TEST(SpeedCode, PortSetTextsAsTheyGoToThePort) {
     const struct {
         const char* text;
