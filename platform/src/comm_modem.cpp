@@ -23,7 +23,13 @@ public:
         });
     }
 
-    bool start(std::string& error) { return modem_->start(error); }
+    bool start(std::string& error) {
+        modem::InternetModem::ListenFailure failure;
+        if (modem_->start(failure)) return true;
+        error = "the internet modem " + failure.text + "; change listen= under [Devices] in MODEMS.INI";
+        if (failure.portInUse) error += " or end the program that holds that port";
+        return false;
+    }
 
     // The port's rate is the terminal side's: CONNECT reports it.
     bool apply(const LineSettings& settings) override {

@@ -51,15 +51,12 @@ InternetModem::InternetModem(ModemOptions options, Clock clock)
 
 InternetModem::~InternetModem() = default;
 
-bool InternetModem::start(std::string& error) {
+bool InternetModem::start(ListenFailure& failure) {
     if (!options_.listen) return true;
     std::string reason;
     if (line_.listen(*options_.listen, options_.allow, reason)) return true;
-    const std::string where = FormatAddress(*options_.listen);
-    std::string advice = "change listen= under [Devices] in MODEMS.INI";
-    if (reason == "address already in use") advice += " or end the program that holds that port";
-    if (reason == "no permission to use that port") advice += " (ports below 1024 need privileges)";
-    error = "the internet modem cannot listen on " + where + " (" + reason + "); " + advice;
+    failure.text = "cannot listen on " + FormatAddress(*options_.listen) + " (" + reason + ")";
+    failure.portInUse = reason == kAddressInUse;
     return false;
 }
 

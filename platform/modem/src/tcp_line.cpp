@@ -20,7 +20,7 @@ constexpr int kRefusalGraceMs = 2000;
 
 std::string ListenFailure(QAbstractSocket::SocketError error, const QString& text) {
     switch (error) {
-        case QAbstractSocket::AddressInUseError: return "address already in use";
+        case QAbstractSocket::AddressInUseError: return std::string(kAddressInUse);
         case QAbstractSocket::SocketAccessError: return "no permission to use that port";
         case QAbstractSocket::SocketAddressNotAvailableError: return "no such address on this machine";
         default: return text.toStdString();

@@ -33,9 +33,15 @@ public:
     InternetModem(const InternetModem&) = delete;
     InternetModem& operator=(const InternetModem&) = delete;
 
-    // Starts listening when the options ask for it; false, with a sentence for the
-    // user naming the address and what to change, when it cannot.
-    bool start(std::string& error);
+    // Why listening failed: "cannot listen on 0.0.0.0:6400 (address already in use)",
+    // and whether another program holds the port.
+    struct ListenFailure {
+        std::string text;
+        bool portInUse = false;
+    };
+    // Starts listening when the options ask for it; false, with the failure, when it
+    // cannot.
+    bool start(ListenFailure& failure);
     std::uint16_t listeningPort() const { return line_.listeningPort(); }
     void setEvents(Events events) { events_ = std::move(events); }
 

@@ -28,6 +28,8 @@ namespace modem {
 
 inline constexpr std::string_view kAnswerGreeting = "KRVN-MODEM ANSWER\r\n";
 inline constexpr std::string_view kBusyMarker = "KRVN-MODEM BUSY\r\n";
+// The reason listen() gives when another program holds the port.
+inline constexpr std::string_view kAddressInUse = "address already in use";
 // Bytes a caller may send before it is answered; a caller that sends more is cut off.
 inline constexpr std::size_t kHeldBeforeAnswer = 4096;
 // What the call's socket reads ahead of the terminal side; the far side waits beyond it.
