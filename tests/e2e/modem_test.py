@@ -2,8 +2,8 @@
 """Two WINKRVN on one machine, each with its own internet modem (COMx=modem:), set up
 as the "Internet Modem" type: one dials the other's loopback address from the keypad,
 the other rings and answers by itself; slides follow; Hangup on the caller ends both
-(the called side through the loss of carrier); a second call, and a killed side ends
-the other's link within a second."""
+(the called side through the loss of carrier); a second call from the phone book, and
+a killed side ends the other's link within a second."""
 import os
 import shutil
 import signal
@@ -21,6 +21,7 @@ from desktop import wait_for  # noqa: E402
 KEYS = {"1": (20, 45), "2": (57, 45), "3": (94, 45), "4": (20, 82), "5": (57, 82), "6": (94, 82),
         "7": (20, 119), "8": (57, 119), "9": (94, 119), "*": (20, 156), "0": (57, 156), "#": (94, 156)}
 DIAL_BUTTON = (159 + 32, 45 + 15)
+PHONE_BOOK_KEY = (195, 156)
 KEY_SIZE = 32
 
 
@@ -94,10 +95,24 @@ class InternetModem(unittest.TestCase):
         sa.save(os.path.join(self.root, "keypad.png"), keypad)
         sa.click(x + DIAL_BUTTON[0], y + DIAL_BUTTON[1])
 
-    def call(self):
+    def dial_from_phone_book(self):
+        """Communications > Dial on A, the phone-book key, and its first entry dialled."""
+        sa = self.screen_a
+        sa.keys(self.a.window, "alt+c", "d")
+        keypad = sa.wait_window("^TelePhone$")
+        x, y, _, _ = sa.geometry(keypad)
+        sa.click(x + PHONE_BOOK_KEY[0] + KEY_SIZE // 2, y + PHONE_BOOK_KEY[1] + KEY_SIZE // 2)
+        book = sa.wait_window("^Phone Book$")
+        sa.save(os.path.join(self.root, "phone-book.png"), book)
+        sa.keys(book, "Return")
+
+    def call(self, from_phone_book=False):
         incoming = self.screen_b.watch_dialog("Incoming Call", timeout=20)
         connect = self.screen_a.watch_dialog("Connect Message", timeout=20)
-        self.dial_from_keypad("127*0*0*1#%d" % self.port_b)
+        if from_phone_book:
+            self.dial_from_phone_book()
+        else:
+            self.dial_from_keypad("127*0*0*1#%d" % self.port_b)
         self.assertIn("CONNECT 38400", connect.expect("CONNECT 38400"))
         self.assertIn("CONNECT 38400", incoming.expect("CONNECT 38400"))
         self.screen_a.wait_gone("^Connect Message$")
@@ -150,8 +165,11 @@ class InternetModem(unittest.TestCase):
         self.assertFalse(sa.windows("^Incoming Call$") or sb.windows("^Incoming Call$"),
                          "what the modems said at the end opened no incoming call")
 
-        # A second call, and then the caller dies: the called side's link ends within a second.
-        self.call()
+        # A second call, from the phone book, and then the caller dies: the called side's
+        # link ends within a second.
+        with open(os.path.join(self.folder_a, "Dialdir.qz"), "w") as f:
+            f.write("PC Corvane Phone Book\t1\nSide B\t127*0*0*1#%d\t0\n" % self.port_b)
+        self.call(from_phone_book=True)
         for slide in (1, 2):   # B is still on slide 4, A went on to 1 alone
             sb.keys(self.b.window, "F4")
             self.both_titles("Slide %d of 4" % slide)
