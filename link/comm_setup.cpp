@@ -228,7 +228,7 @@ void Initialize(platform::Hwnd dialog) {
     auto& link = Link();
     const bool done = [&] {
         if (!OpenLinkPort(working.pendingPort)) {
-            app::ReportError(37);
+            ReportPortOpenFailure();
             CloseAfterFailure();
             return false;
         }
@@ -290,7 +290,7 @@ void Exit(platform::Hwnd dialog) {
                                            platform::MB_ICONQUESTION | platform::MB_YESNO) == platform::IDYES;
     if (apply) {
         if (!OpenLinkPort(working.pendingPort)) {
-            app::ReportError(37);
+            ReportPortOpenFailure();
             FallBackToNullModem();
         } else {
             link.portChoice = working.pendingPort;

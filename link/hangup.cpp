@@ -118,7 +118,12 @@ void HandlePortEvents(platform::Hwnd mainWindow) {
         platform::GetCommError(port, nullptr);
         return;
     }
-    if (Link().connected && (events & (platform::EV_RLSD | platform::EV_RLSDS))) RemoteHangUp(mainWindow);
+    if (!Link().connected || !(events & (platform::EV_RLSD | platform::EV_RLSDS))) return;
+    // Only a fall of the carrier ends a link. A modem raises its carrier with CONNECT,
+    // just as the link comes up: a device that reports the line and has it up has
+    // seen a rise. A device that reports no carrier state is taken at its event.
+    if (platform::GetCommCarrier(port) == 1) return;
+    RemoteHangUp(mainWindow);
 }
 
 }  // namespace line

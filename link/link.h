@@ -18,8 +18,8 @@ bool MutePortNotifications(int port);
 bool PortNotificationsMuted();
 // Closes the port and falls back to "Null Modem" with empty strings.
 void FallBackToNullModem();
-// The event part of WM_COMMNOTIFY: line errors are cleared, a carrier change while
-// connected ends the link (RemoteHangUp).
+// The event part of WM_COMMNOTIFY: line errors are cleared, a loss of carrier while
+// connected ends the link (RemoteHangUp); a carrier that rose does not.
 void HandlePortEvents(platform::Hwnd mainWindow);
 
 // Start-up set-up from MODEMS.INI (port, speed, modem type) and initialisation.

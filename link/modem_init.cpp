@@ -104,7 +104,7 @@ int SetUpDefaultModem(platform::Hwnd owner) {
     }
     link.portChoice = choice;
     if (!OpenLinkPort(choice)) {
-        app::ReportError(37);
+        ReportPortOpenFailure();
         FallBackToNullModem();
         return 0;
     }

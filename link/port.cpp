@@ -1,10 +1,12 @@
 // Opening the link's port, arming and muting its notifications, and the fallback
 // to "Null Modem" after a port failure.
+#include "app/errors.h"
 #include "app/link_sign.h"
 #include "link/link.h"
 #include "link/link_internal.h"
 #include "platform/comm.h"
 #include "platform/profile.h"
+#include "platform/window.h"
 
 namespace line {
 
@@ -41,6 +43,15 @@ bool OpenLinkPort(std::uint16_t portChoice) {
     dcb.stopBits = 0;
     platform::DcbToBytes(dcb, link.portState);
     return id >= 0;
+}
+
+void ReportPortOpenFailure() {
+    app::ReportError(37);
+    // The device's own reason (the internet modem's listening port in use, a device
+    // path that does not exist), for the user to know what to change.
+    const std::string reason = platform::CommOpenError();
+    if (!reason.empty())
+        platform::MessageBox(platform::GetFocus(), reason, "Communications Port", platform::MB_OK | platform::MB_ICONSTOP);
 }
 
 bool ArmPortNotifications(int port, platform::Hwnd window) {

@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "comm_device.h"
 #include "comm_internal.h"
@@ -45,6 +46,7 @@ constexpr std::uint16_t CE_TXFULL = 0x0100;
 constexpr std::uint16_t CE_MODE = 0x8000;   // the id names no open port
 const char* const kDefaultDevices[kPortCount] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
 constexpr const char* kMemoryPrefix = "memory:";
+constexpr const char* kModemPrefix = "modem:";
 
 struct Port {
     int id = 0;
@@ -162,9 +164,26 @@ void OnDrained(Port& p) {
     if (p.line->outputPending() < static_cast<std::size_t>(p.transmitTrigger)) Post(p, CN_TRANSMIT);
 }
 
-std::unique_ptr<detail::CommDevice> OpenDevice(const std::string& device) {
+std::string& LastOpenError() {
+    static auto* text = new std::string();
+    return *text;
+}
+
+// The device a port maps to; nullptr, with a sentence for the user in LastOpenError
+// when the device gives a reason, when it cannot be opened.
+std::unique_ptr<detail::CommDevice> OpenDevice(const std::string& portName, const std::string& device) {
     if (device.rfind(kMemoryPrefix, 0) == 0) return detail::OpenMemoryDevice(device.substr(7));
-    return detail::OpenSerialDevice(device);
+    std::string reason;
+    if (device.rfind(kModemPrefix, 0) == 0) {
+        auto modem = detail::OpenModemDevice(device.substr(std::string_view(kModemPrefix).size()), reason);
+        if (!modem) LastOpenError() = portName + ": " + reason;
+        return modem;
+    }
+    auto serial = detail::OpenSerialDevice(device, reason);
+    if (!serial)
+        LastOpenError() = portName + ": cannot open " + device + " (" + reason + "); change " + portName +
+                          "= under [Devices] in MODEMS.INI";
+    return serial;
 }
 
 }  // namespace
@@ -190,6 +209,7 @@ std::string GetCommDevice(const std::string& portName) {
 // ---- open and close ----
 
 int OpenComm(const std::string& portName, std::uint16_t inQueue, std::uint16_t outQueue) {
+    LastOpenError().clear();
     const int index = PortIndex(portName);
     if (index < 0) return -1;
     auto& slot = Ports()[static_cast<std::size_t>(index)];
@@ -197,7 +217,7 @@ int OpenComm(const std::string& portName, std::uint16_t inQueue, std::uint16_t o
     auto port = std::make_unique<Port>();
     port->id = index;
     port->device = GetCommDevice(portName);
-    port->line = OpenDevice(port->device);
+    port->line = OpenDevice("COM" + std::to_string(index + 1), port->device);
     if (!port->line) return -1;
     port->inCapacity = std::max<std::size_t>(inQueue, 1);
     port->outCapacity = std::max<std::size_t>(outQueue, 1);
@@ -219,6 +239,8 @@ int OpenComm(const std::string& portName, std::uint16_t inQueue, std::uint16_t o
     Pump(*p);
     return index;
 }
+
+std::string CommOpenError() { return LastOpenError(); }
 
 int CloseComm(int id) {
     Port* p = Find(id);
@@ -303,6 +325,13 @@ std::uint16_t GetCommError(int id, ComStat* stat) {
             std::min<std::size_t>(p->line ? p->line->outputPending() : 0, 0xFFFF));
     }
     return word;
+}
+
+int GetCommCarrier(int id) {
+    Port* p = Find(id);
+    if (!p || !p->line) return -1;
+    const auto carrier = p->line->carrier();
+    return carrier ? (*carrier ? 1 : 0) : -1;
 }
 
 // ---- reading and writing ----

@@ -1,5 +1,5 @@
-// The device behind an open comm port: a termios device through QSerialPort or an
-// in-memory line. The port (comm.cpp) owns the driver's queues and notifications;
+// The device behind an open comm port: a termios device through QSerialPort, the
+// internet modem, or an in-memory line. The port (comm.cpp) owns the driver's queues and notifications;
 // a device only moves bytes and reports what happens on its line.
 #pragma once
 
@@ -54,9 +54,13 @@ protected:
     DeviceEvents events_;
 };
 
-// A termios device path ("/dev/ttyUSB0", a pseudo-terminal); nullptr when it cannot
-// be opened.
-std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path);
+// A termios device path ("/dev/ttyUSB0", a pseudo-terminal); nullptr, with the
+// system's reason in error, when it cannot be opened.
+std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path, std::string& error);
+// The internet modem with the options that follow "modem:" (modem/options.h);
+// nullptr, with a sentence for the user in error, for wrong options or a listening
+// port that cannot be opened.
+std::unique_ptr<CommDevice> OpenModemDevice(const std::string& options, std::string& error);
 // The in-memory line NAME of a "memory:NAME" device; nullptr when the test made it
 // unopenable.
 std::unique_ptr<CommDevice> OpenMemoryDevice(const std::string& name);

@@ -1,5 +1,6 @@
 // In-memory lines ("memory:NAME" devices): a test holds the far end, feeds bytes,
-// takes what the program wrote, and raises carrier events and line errors.
+// takes what the program wrote, raises events and line errors, and may give the
+// line a carrier-detect state.
 #include <deque>
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@ struct MemoryLine {
     std::vector<LaterAnswer> later;   // in the order they were given
     std::function<void(const std::vector<std::uint8_t>&)> farEnd;
     bool openable = true;
+    std::optional<bool> carrier;   // reported only once a test set it
     MemoryDevice* open = nullptr;
 };
 
@@ -61,7 +63,7 @@ public:
     std::size_t outputPending() const override { return 0; }
     void discardInput() override { line().toProgram.clear(); }
     void discardOutput() override {}
-    std::optional<bool> carrier() const override { return std::nullopt; }
+    std::optional<bool> carrier() const override { return line().carrier; }
 
     const DeviceEvents& events() const { return events_; }
 
@@ -142,6 +144,12 @@ void MemoryPortRaiseEvent(const std::string& name, std::uint16_t eventBits) {
 void MemoryPortSetError(const std::string& name, std::uint16_t errorBits) {
     if (auto* device = detail::OpenOn(LineName(name)); device && device->events().lineError)
         device->events().lineError(errorBits);
+}
+
+void MemoryPortSetCarrier(const std::string& name, bool up) {
+    Lines()[LineName(name)].carrier = up;
+    if (auto* device = detail::OpenOn(LineName(name)); device && device->events().carrierChanged)
+        device->events().carrierChanged(up);
 }
 
 void MemoryPortSetOpenable(const std::string& name, bool openable) { Lines()[LineName(name)].openable = openable; }

@@ -15,8 +15,11 @@ class SerialDevice final : public CommDevice {
 public:
     explicit SerialDevice(const std::string& path) { port_.setPortName(QString::fromStdString(path)); }
 
-    bool open() {
-        if (!port_.open(QIODevice::ReadWrite)) return false;
+    bool open(std::string& error) {
+        if (!port_.open(QIODevice::ReadWrite)) {
+            error = port_.errorString().toStdString();
+            return false;
+        }
         port_.setReadBufferSize(0);   // unbounded: bytes beyond the driver's queue wait here
         port_.setFlowControl(QSerialPort::NoFlowControl);
         QObject::connect(&port_, &QSerialPort::readyRead, [this] { Notify(events_.bytesArrived); });
@@ -142,9 +145,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path) {
+std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path, std::string& error) {
     auto device = std::make_unique<SerialDevice>(path);
-    if (!device->open()) return nullptr;
+    if (!device->open(error)) return nullptr;
     return device;
 }
 

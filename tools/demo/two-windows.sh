@@ -3,11 +3,20 @@
 # a sample presentation, joined by a virtual null-modem cable (a socat pseudo-terminal
 # pair). Each side runs on a nested screen of its own (Xephyr), side by side on the
 # desktop, as if on two machines. Everything is removed when both windows are closed.
-#   tools/demo/two-windows.sh [BUILD_DIR]
+# With --modem the two sides call each other over the internet modem on 127.0.0.1
+# instead (each side's COM1 is "modem:" listening on a loopback port of its own).
+#   tools/demo/two-windows.sh [--modem] [BUILD_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
+link=cable
+if [ "${1:-}" = "--modem" ]; then
+  link=modem
+  shift
+fi
 bin=$(cd "${1:-${BUILD_DIR:-$top/build}}" 2>/dev/null && pwd)/bin   # absolute: each side runs in its own folder
-for needed in socat Xephyr openbox; do
+needs=(Xephyr openbox)
+[ "$link" = cable ] && needs+=(socat)
+for needed in "${needs[@]}"; do
   command -v "$needed" >/dev/null || { echo "demo: $needed is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 done
 [ -x "$bin/WINKRVN" ] && [ -x "$bin/prsbuild" ] || { echo "demo: build first (scripts/build.sh)" >&2; exit 1; }
@@ -36,11 +45,18 @@ start_server() {
 
 "$top/tools/demo/make-sample-deck.sh" "$work/deck" "$bin/prsbuild"
 
-socat pty,raw,echo=0,link="$work/ttyA" pty,raw,echo=0,link="$work/ttyB" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -e "$work/ttyA" ] && [ -e "$work/ttyB" ] && break; sleep 0.1; done
+if [ "$link" = cable ]; then
+  socat pty,raw,echo=0,link="$work/ttyA" pty,raw,echo=0,link="$work/ttyB" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do [ -e "$work/ttyA" ] && [ -e "$work/ttyB" ] && break; sleep 0.1; done
+fi
 
-make_side() {   # folder device
+# A loopback port nobody listens on, for a side's internet modem.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+make_side() {   # folder device [modem]
   mkdir -p "$1"
   cp "$work/deck/DECK.PRS" "$1/"
   cat >"$1/KRVN.INI" <<INI
@@ -75,9 +91,30 @@ Prefix=ATDT
 Suffix=S0=1
 Hangup=ATH0
 INI
+  if [ "${3:-}" = modem ]; then
+    # The internet modem as the default modem, initialised at start and answering by itself.
+    sed -i -e 's|^Default Modem=Null Modem$|Default Modem=Internet Modem\nDefault Init=AT\&FE0V1X4\nDefault Prefix=ATDT\nDefault Suffix=S0=1\nDefault Hangup=ATH0|' \
+      -e 's|^Hayes_Compatible=$|Hayes_Compatible=\nInternet_Modem=|' "$1/MODEMS.INI"
+    cat >>"$1/MODEMS.INI" <<INI
+[Internet_Modem]
+Name=Internet Modem
+Init=AT&FE0V1X4
+Prefix=ATDT
+Suffix=S0=1
+Hangup=ATH0
+INI
+  fi
 }
-make_side "$work/A" "$work/ttyA"
-make_side "$work/B" "$work/ttyB"
+if [ "$link" = cable ]; then
+  make_side "$work/A" "$work/ttyA"
+  make_side "$work/B" "$work/ttyB"
+else
+  port_a=$(free_port)
+  port_b=$(free_port)
+  while [ "$port_b" = "$port_a" ]; do port_b=$(free_port); done
+  make_side "$work/A" "modem: listen=127.0.0.1:$port_a" modem
+  make_side "$work/B" "modem: listen=127.0.0.1:$port_b" modem
+fi
 
 if [ -z "${DISPLAY:-}" ]; then
   # No desktop here: a virtual one holds the two screens (see them with
@@ -122,11 +159,20 @@ run_side A "PC Corvane - side A, the caller" 10
 run_side B "PC Corvane - side B, the called" 730
 pids+=("${side_pids[@]}")
 
+if [ "$link" = cable ]; then
+  how="joined by a null-modem cable:
+  1. In the caller's window (side A): Communications > Dial.
+     The called side (B) shows \"Incoming Call\" and answers by itself."
+else
+  keyed=$(echo "127.0.0.1#$port_b" | tr . '*')
+  how="each with an internet modem (A on 127.0.0.1:$port_a, B on 127.0.0.1:$port_b):
+  1. In the caller's window (side A): Communications > Dial, key $keyed
+     on the keypad (* stands for a dot, # for the colon before the port) and Dial.
+     The called side (B) rings and answers by itself."
+fi
 cat <<TEXT
 
-Two PC Corvane windows, joined by a null-modem cable:
-  1. In the caller's window (side A): Communications > Dial.
-     The called side (B) shows "Incoming Call" and answers by itself.
+Two PC Corvane windows, $how
   2. On either side: File > Load File..., choose DECK.PRS. The other side opens its own copy.
   3. F4 and F3 step both through the slides; scroll, move, minimise or maximise one window
      and the other follows.

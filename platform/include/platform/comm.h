@@ -2,8 +2,10 @@
 //
 // Each port name maps to a device (SetCommDevice; defaults /dev/ttyS0 to /dev/ttyS3):
 // a real serial device, a USB adapter or a pseudo-terminal, driven through
-// QSerialPort, or "memory:NAME", an in-memory port whose far end a test holds
-// (testing.h). The driver keeps its own input queue of the size given at open;
+// QSerialPort; "modem:OPTIONS", the internet modem, a Hayes modem that calls and
+// answers over TCP (options and commands: platform/modem/include/modem/options.h
+// and hayes.h), whose carrier-detect line follows the call; or "memory:NAME", an
+// in-memory port whose far end a test holds (testing.h). The driver keeps its own input queue of the size given at open;
 // bytes that do not fit wait with the device and move in as the program reads,
 // so none is lost. Software flow control is never enabled on
 // the line, whatever the device-control block says: packet bytes 0x11 and 0x13
@@ -86,6 +88,9 @@ std::string GetCommDevice(const std::string& portName);
 // Opens a port by name ("COM1"); its id (0..3), or a negative value on failure
 // (-2 already open, -1 unknown name or the device cannot be opened).
 int OpenComm(const std::string& portName, std::uint16_t inQueue, std::uint16_t outQueue);
+// Why the last OpenComm failed, as a sentence for the user that names the port, the
+// device and what to change; empty after a success or when no reason is known.
+std::string CommOpenError();
 int CloseComm(int id);                               // 0 or negative
 int SetCommState(const Dcb& dcb);                    // 0 or negative; dcb.id names the port
 int FlushComm(int id, int queue);                    // queue 0 output, 1 input
@@ -93,6 +98,9 @@ std::uint16_t SetCommEventMask(int id, std::uint16_t mask);
 std::uint16_t GetCommEventMask(int id, std::uint16_t clearMask);   // the word before clearing
 bool EnableCommNotification(int id, Hwnd hwnd, int inTrigger, int outTrigger);
 std::uint16_t GetCommError(int id, ComStat* stat);   // error word, cleared by the call
+// The carrier-detect line: 1 up, 0 down, -1 when the device does not report it (an
+// in-memory line, a pseudo-terminal) or no such port is open.
+int GetCommCarrier(int id);
 int ReadComm(int id, void* buffer, int count);       // bytes read, or negative on error
 int WriteComm(int id, const void* buffer, int count);
 

@@ -84,6 +84,9 @@ void MemoryPortFeed(const std::string& name, const std::vector<std::uint8_t>& by
 std::vector<std::uint8_t> MemoryPortTake(const std::string& name);
 void MemoryPortRaiseEvent(const std::string& name, std::uint16_t eventBits);
 void MemoryPortSetError(const std::string& name, std::uint16_t errorBits);
+// Gives the line a carrier-detect state, as a modem's, and reports the change
+// (EV_RLSD; with EV_RLSDS for a fall). A line never given one reports none.
+void MemoryPortSetCarrier(const std::string& name, bool up);
 // Makes the device of an in-memory port fail to open (false) or open again (true).
 void MemoryPortSetOpenable(const std::string& name, bool openable);
 // The far end falls silent: the driver's receive time-out passes at once (without
