@@ -181,6 +181,30 @@ TEST_F(AppEnv, ClosingMaximisedStoresTheStateAndTheNextStartIsMaximised) {
     EXPECT_TRUE(platform::IsZoomed(window_));
 }
 
+// A state the file holds other than 0, 1 and 2: the program's own show command at
+// the default place, and the state is kept as it was stored.
+TEST_F(AppEnv, AnOtherStoredStateOpensWithTheShowCommandAndIsKept) {
+    const struct {
+        int showCommand;
+        bool iconic;
+    } cases[] = {{platform::SW_SHOWNORMAL, false}, {platform::SW_SHOWMINIMIZED, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.showCommand);
+        WriteFile("KRVN.INI", "[DefWindow]\nDisplayState=3\nDisplayX=200\nDisplayY=100\n"
+                              "DisplayWidth=400\nDisplayHeight=300\n");
+        app::ResetState();
+        Start(c.showCommand);
+        EXPECT_FALSE(platform::IsZoomed(window_));
+        EXPECT_EQ(platform::IsIconic(window_), c.iconic);
+        EXPECT_EQ(app::State().displayState, 3);
+        if (!c.iconic) {
+            EXPECT_EQ(WindowRect(), (Rect{50, 30, 370, 240}));
+        }
+        platform::SendMessage(window_, platform::WM_CLOSE, 0, 0);
+        EXPECT_EQ(Setting("DefWindow", "DisplayState"), "3");
+    }
+}
+
 TEST_F(AppEnv, ModemsFileFoundAtStartGoesIntoTheLinkRecord) {
     Start();
     EXPECT_STREQ(app::State().linkConfig.modemsPath, (scratch_ / "MODEMS.INI").c_str());
