@@ -150,6 +150,23 @@ TEST_F(CommandsTest, APictureOverAPresentationKeepsTheSlideCommandsWorking) {
     EXPECT_TRUE(Messages().empty());
 }
 
+// F6 clears the board of the slide on the screen and starts again at slide 1: the
+// shown slide's pixels go, only slide 1's are held afterwards.
+TEST_F(CommandsTest, F6DropsTheShownSlidesPixelsAndShowsTheFirst) {
+    LoadFile(FiveSlides());
+    for (int i = 0; i < 4; ++i) Command(12);
+    ASSERT_EQ(Title(), SlideTitle(5, 5));
+    platform::SendMessage(window_, platform::WM_KEYUP, platform::VK_F6, 0);
+    EXPECT_EQ(Title(), SlideTitle(1, 5));
+    EXPECT_EQ(ShownWidth(), 9);
+    for (std::uint16_t index = 0; index < 5; ++index) {
+        presentation::SlideEntry entry;
+        ASSERT_TRUE(presentation::GetSlideEntry(index, entry));
+        EXPECT_EQ(platform::GlobalSize(entry.dib) > 40u, index == 0) << "slide " << index + 1;
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(CommandsTest, PicturesLoadThroughTheComponentWithTheirMessages) {
     WriteBytes("broken.bmp", {'B', 'M', 1, 2, 3});
     WriteBytes("broken.pcx", Bytes(300, 0x0A));
