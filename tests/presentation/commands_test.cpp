@@ -150,6 +150,26 @@ TEST_F(CommandsTest, APictureOverAPresentationKeepsTheSlideCommandsWorking) {
     EXPECT_TRUE(Messages().empty());
 }
 
+// A file chosen deep in the folders loads by its whole path, presentation and picture alike.
+TEST_F(CommandsTest, AFileWithAPathOf128CharactersOrMoreLoads) {
+    fs::path deep = scratch_;
+    while (deep.string().size() < 160) deep /= "a-folder-of-the-shows";
+    fs::create_directories(deep);
+    const std::string prs = (deep / "deck.prs").string();
+    prs_fixture::WriteFile(prs, prs_fixture::PrsBytes({SixteenColourSlide(9, 8, "S1.BMP")}));
+    fs::copy_file(Picture("im-bmp3-8bit.bmp"), deep / "picture.bmp");
+    const std::string bmp = (deep / "picture.bmp").string();
+    ASSERT_GE(prs.size(), 160u);
+
+    LoadFile(prs);
+    EXPECT_EQ(Title(), SlideTitle(1, 1));
+    EXPECT_TRUE(Show().loaded);
+    LoadFile(bmp);
+    EXPECT_EQ(Title(), "Image - " + bmp);
+    EXPECT_EQ(ShownWidth(), 37);
+    EXPECT_TRUE(Messages().empty());
+}
+
 // F6 clears the board of the slide on the screen and starts again at slide 1: the
 // shown slide's pixels go, only slide 1's are held afterwards.
 TEST_F(CommandsTest, F6DropsTheShownSlidesPixelsAndShowsTheFirst) {

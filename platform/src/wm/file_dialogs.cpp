@@ -28,8 +28,8 @@ QString QtFilter(const std::pair<std::string, std::string>& f) {
 }
 
 bool Fill(OpenFileName& ofn, const std::string& path, int filterIndex) {
-    // The program's buffer must hold the full path and its terminating zero.
-    if (path.size() + 1 > ofn.maxFile) return false;
+    // The program's buffer, when it has one, must hold the full path and its terminating zero.
+    if (ofn.maxFile != 0 && path.size() + 1 > ofn.maxFile) return false;
     ofn.file = path;
     ofn.fileTitle = FileTitle(path);
     if (filterIndex > 0) ofn.filterIndex = filterIndex;
