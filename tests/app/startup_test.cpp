@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"garbage, huge and negative numbers",
                   "\x01garbage\n[DefWindow]\nDisplayState=-7\nDisplayWidth=99999999\n[DefConfig]\nIcons=-3\n"
                   "ToolBoxConf=70000\nMenuConf=x\n[DefToolNum]\nToolIndex=-1\n[Draw]\nWidth=32767\n",
-                  2, false, true},
+                  65529, false, false},   // a state other than 0, 1 and 2: the show command
         StartCase{"normal with a damaged size",
                   "[DefWindow]\nDisplayState=1\nDisplayWidth=-1\nDisplayHeight=0\n", 1, false, false}));
 
