@@ -201,8 +201,10 @@ void OnKeyUp(platform::Hwnd window, platform::WParam virtualKey) {
         break;
     case platform::VK_F6:
         if (s.presentation.isOpen()) {
-            s.presentation.currentSlide = 0;
+            // The board is cleared while the index still names the shown slide, so
+            // that slide's pixels are the ones dropped.
             platform::SendMessage(window, platform::WM_COMMAND, 30, 0);
+            s.presentation.currentSlide = 0;
             platform::SendMessage(window, platform::WM_COMMAND, 16, 0);
         }
         break;

@@ -67,8 +67,9 @@ MainPlacement ReadMainPlacement(const std::optional<std::string>& foundFile) {
     MainPlacement placement;
     if (!foundFile) return placement;   // first run: normal state at the default place
     const std::string& file = *foundFile;
+    // Any state but 0 and 2 opens with the program's own show command (and is kept
+    // as it is, to be written back at close), so it is not a damaged value.
     placement.displayState = ReadWord(kWindowSection, "DisplayState", 2, file);
-    if (placement.displayState > 2) placement.displayState = 2;
     if (placement.displayState != 1) return placement;   // geometry only from the normal state
     placement.x = ReadSigned(kWindowSection, "DisplayX", kDefaultDisplayX, file);
     placement.y = ReadSigned(kWindowSection, "DisplayY", kDefaultDisplayY, file);

@@ -34,7 +34,7 @@ inline constexpr std::size_t kDefIconsChars = 49;
 
 // Where and how the main window opens.
 struct MainPlacement {
-    std::uint16_t displayState = 1;   // 0 minimised, 1 normal, 2 maximised
+    std::uint16_t displayState = 1;   // 0 minimised, 1 normal, 2 maximised; others: the show command
     std::int16_t x = kDefaultDisplayX;
     std::int16_t y = kDefaultDisplayY;
     std::int16_t width = kDefaultDisplayWidth;
@@ -43,7 +43,8 @@ struct MainPlacement {
 
 // The placement from the settings file found at start, or the first-run placement
 // (normal state, default geometry) when none was found. A stored geometry is used
-// only when the window was last in its normal state.
+// only when the window was last in its normal state; a state other than 0, 1 and 2
+// is taken as it is stored, with the default geometry.
 MainPlacement ReadMainPlacement(const std::optional<std::string>& foundFile);
 
 // The toolbox position, layout, menu flag, user-defined toolbox, current tool and

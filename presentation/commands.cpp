@@ -108,6 +108,12 @@ void ReleaseStrokes() {
     app::RedrawMainWindow();
 }
 
+// The shown image, then the strokes on it.
+void ReleaseView(platform::Hwnd window) {
+    ReleaseImage(window);
+    ReleaseStrokes();
+}
+
 // Loads the current slide's pixels and shows it; sendCode (when not 0) goes to the
 // peer between loading and showing, so the peer hears only of a slide that loaded.
 void ShowCurrentSlide(platform::Hwnd window, std::uint16_t sendCode) {
@@ -249,6 +255,8 @@ void LoadPicture(platform::Hwnd window, platform::WParam id, std::string path, c
     CloseWaitDialog(wait);
     switch (result) {
         case 1:
+            // Only a picture that loaded takes the place of what was shown.
+            ReleaseView(window);
             s.mediaKind = app::MediaKind::Picture;
             if (id == kLoadFile && Connected()) {
                 protocol::PacketData data;
@@ -278,7 +286,6 @@ void LoadPicture(platform::Hwnd window, platform::WParam id, std::string path, c
 // named: the path a local load takes instead of asking the file dialog.
 void LoadFile(platform::Hwnd window, platform::WParam id, platform::LParam lParam,
               const std::string* named = nullptr) {
-    app::AppState& s = S();
     app::HideToolbox();
     std::string path;
     bool chosen = false;
@@ -293,15 +300,13 @@ void LoadFile(platform::Hwnd window, platform::WParam id, platform::LParam lPara
     }
     if (chosen) {
         const std::string ext = ExtensionOf(path);
-        if (s.imageShown) {
-            s.imageShown = false;
-            ReleaseShownImage(window, s.presentation.currentSlide, static_cast<int>(s.mediaKind));
-            app::RedrawMainWindow();
-        }
-        ReleaseStrokes();
         if (SameIgnoringCase(ext, ".PRS")) {
+            // The presentation shown goes first: it is closed even if the new one fails.
+            ReleaseView(window);
             LoadPresentation(window, id, path);
         } else {
+            // What is shown stays until a picture has loaded, so a picture that fails
+            // leaves the slide, its strokes and its title, as the peer still has them.
             LoadPicture(window, id, path, ext);
         }
     }

@@ -18,7 +18,6 @@ namespace {
 constexpr int kLoadFileTitle = 5;
 constexpr int kLoadFileFilter = 11;
 constexpr std::size_t kTitleChars = 29;     // a 30-byte buffer
-constexpr std::size_t kFileBuffer = 128;
 
 // The filter the user last chose, remembered for the run (0 at the first call).
 int g_filterIndex = 0;
@@ -57,7 +56,8 @@ bool AskFileToLoad(std::string& path) {
     platform::LoadString(s.instance, kLoadFileFilter, filter);
     ofn.filters = platform::SplitFilterString(filter);
     ofn.filterIndex = g_filterIndex;
-    ofn.maxFile = kFileBuffer;
+    // The chosen path is kept whole, however deep: it is no fixed buffer of an interface.
+    ofn.maxFile = 0;
     ofn.initialDir = platform::GetCurrentDirectory();
     ofn.hideReadOnly = true;
     ofn.pathMustExist = true;

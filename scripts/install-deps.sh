@@ -11,6 +11,7 @@ packages=(
   tesseract-ocr tesseract-ocr-eng   # the end-to-end tests read dialog texts off the screen
   xserver-xephyr                    # the two-window demo: one nested screen per side
   lrzsz                             # the transfer tests: the component's YMODEM against sb and rb
+  strace                            # the load dialog's test: which files the running program opens
 )
 missing=()
 for p in "${packages[@]}"; do

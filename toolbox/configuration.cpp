@@ -55,15 +55,24 @@ void ChooseFixedLayout(platform::Hwnd dialog, std::uint16_t layout) {
     g_config.layout = layout;
 }
 
+// What the dialog ends with is what its controls show: Define Toolbox changes only
+// the user-defined toolbox, never the menu box this dialog shows, and cancelling it
+// keeps the toolbox the user had.
 void DefineToolbox(platform::Hwnd dialog) {
     const platform::LResult result =
         platform::DialogBoxParam(app::State().instance, kDefineToolboxDialog, dialog, DEFTOOLBOXPROC, 0);
     if (result == 1) {
-        // Define Toolbox has made its choices the settings already.
-        CopySettings();
-        if (!g_config.list) g_config.layout = 0;
-    } else {
-        g_config.layout = 0;
+        // Define Toolbox has made its list, orientation and preview wish the settings already.
+        const app::AppState& s = app::State();
+        g_config.list = s.userToolboxList;
+        g_config.previewWanted = s.userToolBox;
+        g_config.orientation = s.userToolConfig;
+        g_config.layout = kUserDefinedLayout;
+    }
+    if (!g_config.list) {
+        // No user-defined toolbox to be had: the horizontal one it falls back to is shown chosen.
+        platform::CheckRadioButton(dialog, kHorizontalRadio, kUserDefinedRadio, kHorizontalRadio);
+        ChooseFixedLayout(dialog, 0);
     }
 }
 

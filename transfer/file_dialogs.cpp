@@ -1,5 +1,8 @@
-// The file-open and save-as dialogs of the transfer and their filter indices.
+// The file-open and save-as dialogs of the transfer and the filters they open on.
 #include "transfer/file_dialogs.h"
+
+#include <algorithm>
+#include <cctype>
 
 #include "app/state.h"
 #include "platform/dialog.h"
@@ -17,7 +20,6 @@ constexpr std::size_t kFileChars = 128;   // file buffers, terminator included
 constexpr std::size_t kFilterChars = 255;
 
 int g_transmitFilter = 1;
-int g_receiveFilter = 1;
 
 std::string LoadText(int id, std::size_t chars) {
     std::string text;
@@ -37,6 +39,20 @@ platform::OpenFileName Dialog(platform::Hwnd owner, const std::string& filter, i
     ofn.hideReadOnly = true;
     ofn.hook = presentation::COLORPROC;
     return ofn;
+}
+
+// The extension of a file name with its dot; empty when it has none.
+std::string ExtensionOf(const std::string& name) {
+    const auto dot = name.rfind('.');
+    const auto cut = name.find_last_of("/\\:");
+    if (dot == std::string::npos || (cut != std::string::npos && dot < cut)) return std::string();
+    return name.substr(dot);
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -60,16 +76,34 @@ bool AskFileToSend(platform::Hwnd owner, std::string& path, std::string& title) 
     return true;
 }
 
-bool AskReceiveTarget(platform::Hwnd owner, std::string& path, bool& extended) {
+bool AskReceiveTarget(platform::Hwnd owner, const std::string& offeredName, std::string& path, bool& extended) {
     const std::string filter = LoadText(resources::kTransferFilter, kFilterChars);
-    platform::OpenFileName ofn = Dialog(owner, filter, g_receiveFilter);
+    // The file keeps what it holds wherever it goes: the dialog offers the filter of
+    // its kind (a bitmap is not saved under the presentation filter).
+    const int offeredFilter = FilterTakingName(platform::SplitFilterString(filter), offeredName);
+    platform::OpenFileName ofn = Dialog(owner, filter, offeredFilter > 0 ? offeredFilter : 1);
     ofn.overwritePrompt = true;
     if (!platform::GetSaveFileName(ofn)) return false;
-    g_receiveFilter = ofn.filterIndex;
     path = ofn.file;
-    extended = path.find('.') == std::string::npos;
-    if (extended) path += FilterExtension(filter, ofn.filterIndex);
+    extended = false;
+    if (path.find('.') != std::string::npos) return true;
+    std::string extension = FilterExtension(filter, ofn.filterIndex);
+    // "All Files" has no extension of its own: a name never ends in ".*".
+    if (extension.find('*') != std::string::npos) extension = ExtensionOf(offeredName);
+    path += extension;
+    extended = !extension.empty();
     return true;
+}
+
+int FilterTakingName(const std::vector<std::pair<std::string, std::string>>& filters, const std::string& name) {
+    const std::string extension = ExtensionOf(name);
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        const std::string& pattern = filters[i].second;
+        if (pattern == "*.*") return static_cast<int>(i + 1);
+        if (!extension.empty() && pattern.size() > 1 && pattern[0] == '*' && SameIgnoringCase(pattern.substr(1), extension))
+            return static_cast<int>(i + 1);
+    }
+    return 0;
 }
 
 std::string FilterExtension(const std::string& filter, int n) {
@@ -84,9 +118,6 @@ std::string FilterExtension(const std::string& filter, int n) {
     return filter.substr(dot, end == std::string::npos ? std::string::npos : end - dot);
 }
 
-void ResetFilterIndices() {
-    g_transmitFilter = 1;
-    g_receiveFilter = 1;
-}
+void ResetFilterIndices() { g_transmitFilter = 1; }
 
 }  // namespace transfer

@@ -31,10 +31,10 @@ std::string NameAndExtension(const std::string& path) {
 // Asks the user where the file goes instead of the existing one; empty: nowhere.
 // The save-as dialog itself asks about a chosen name that exists; only a name it
 // did not see, extended by the filter's extension, is asked about here.
-std::string OtherTarget(platform::Hwnd mainWindow) {
+std::string OtherTarget(platform::Hwnd mainWindow, const std::string& offeredName) {
     std::string target;
     bool extended = false;
-    if (!AskReceiveTarget(mainWindow, target, extended)) return std::string();
+    if (!AskReceiveTarget(mainWindow, offeredName, target, extended)) return std::string();
     if (extended && platform::FileExists(target)) {
         std::string title;
         platform::LoadString(app::State().instance, resources::kTransferTitle, title, 128);
@@ -65,7 +65,7 @@ void ReceiveFile(platform::Hwnd mainWindow, const std::string& name) {
         const int answer = platform::MessageBox(mainWindow, name + kExistsText, "Transfer File Exists",
                                                 platform::MB_YESNOCANCEL);
         if (answer == platform::IDNO) {
-            target = OtherTarget(mainWindow);
+            target = OtherTarget(mainWindow, name);
         } else if (answer != platform::IDYES) {
             return;
         }

@@ -17,7 +17,7 @@ void ReceiveFile(platform::Hwnd mainWindow, const std::string& name);
 // The file name in the payload block of command 103; nothing when there is none.
 std::optional<std::string> OfferedName(platform::LParam payload);
 
-// Both file-type filters back to the first (as at the start of a run).
+// The sending side's file-type filter back to the first (as at the start of a run).
 void ResetFilterIndices();
 
 }  // namespace transfer

@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"garbage, huge and negative numbers",
                   "\x01garbage\n[DefWindow]\nDisplayState=-7\nDisplayWidth=99999999\n[DefConfig]\nIcons=-3\n"
                   "ToolBoxConf=70000\nMenuConf=x\n[DefToolNum]\nToolIndex=-1\n[Draw]\nWidth=32767\n",
-                  2, false, true},
+                  65529, false, false},   // a state other than 0, 1 and 2: the show command
         StartCase{"normal with a damaged size",
                   "[DefWindow]\nDisplayState=1\nDisplayWidth=-1\nDisplayHeight=0\n", 1, false, false}));
 
@@ -179,6 +179,30 @@ TEST_F(AppEnv, ClosingMaximisedStoresTheStateAndTheNextStartIsMaximised) {
     app::ResetState();
     Start();
     EXPECT_TRUE(platform::IsZoomed(window_));
+}
+
+// A state the file holds other than 0, 1 and 2: the program's own show command at
+// the default place, and the state is kept as it was stored.
+TEST_F(AppEnv, AnOtherStoredStateOpensWithTheShowCommandAndIsKept) {
+    const struct {
+        int showCommand;
+        bool iconic;
+    } cases[] = {{platform::SW_SHOWNORMAL, false}, {platform::SW_SHOWMINIMIZED, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.showCommand);
+        WriteFile("KRVN.INI", "[DefWindow]\nDisplayState=3\nDisplayX=200\nDisplayY=100\n"
+                              "DisplayWidth=400\nDisplayHeight=300\n");
+        app::ResetState();
+        Start(c.showCommand);
+        EXPECT_FALSE(platform::IsZoomed(window_));
+        EXPECT_EQ(platform::IsIconic(window_), c.iconic);
+        EXPECT_EQ(app::State().displayState, 3);
+        if (!c.iconic) {
+            EXPECT_EQ(WindowRect(), (Rect{50, 30, 370, 240}));
+        }
+        platform::SendMessage(window_, platform::WM_CLOSE, 0, 0);
+        EXPECT_EQ(Setting("DefWindow", "DisplayState"), "3");
+    }
 }
 
 TEST_F(AppEnv, ModemsFileFoundAtStartGoesIntoTheLinkRecord) {

@@ -150,6 +150,43 @@ TEST_F(CommandsTest, APictureOverAPresentationKeepsTheSlideCommandsWorking) {
     EXPECT_TRUE(Messages().empty());
 }
 
+// A file chosen deep in the folders loads by its whole path, presentation and picture alike.
+TEST_F(CommandsTest, AFileWithAPathOf128CharactersOrMoreLoads) {
+    fs::path deep = scratch_;
+    while (deep.string().size() < 160) deep /= "a-folder-of-the-shows";
+    fs::create_directories(deep);
+    const std::string prs = (deep / "deck.prs").string();
+    prs_fixture::WriteFile(prs, prs_fixture::PrsBytes({SixteenColourSlide(9, 8, "S1.BMP")}));
+    fs::copy_file(Picture("im-bmp3-8bit.bmp"), deep / "picture.bmp");
+    const std::string bmp = (deep / "picture.bmp").string();
+    ASSERT_GE(prs.size(), 160u);
+
+    LoadFile(prs);
+    EXPECT_EQ(Title(), SlideTitle(1, 1));
+    EXPECT_TRUE(Show().loaded);
+    LoadFile(bmp);
+    EXPECT_EQ(Title(), "Image - " + bmp);
+    EXPECT_EQ(ShownWidth(), 37);
+    EXPECT_TRUE(Messages().empty());
+}
+
+// F6 clears the board of the slide on the screen and starts again at slide 1: the
+// shown slide's pixels go, only slide 1's are held afterwards.
+TEST_F(CommandsTest, F6DropsTheShownSlidesPixelsAndShowsTheFirst) {
+    LoadFile(FiveSlides());
+    for (int i = 0; i < 4; ++i) Command(12);
+    ASSERT_EQ(Title(), SlideTitle(5, 5));
+    platform::SendMessage(window_, platform::WM_KEYUP, platform::VK_F6, 0);
+    EXPECT_EQ(Title(), SlideTitle(1, 5));
+    EXPECT_EQ(ShownWidth(), 9);
+    for (std::uint16_t index = 0; index < 5; ++index) {
+        presentation::SlideEntry entry;
+        ASSERT_TRUE(presentation::GetSlideEntry(index, entry));
+        EXPECT_EQ(platform::GlobalSize(entry.dib) > 40u, index == 0) << "slide " << index + 1;
+    }
+    EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(CommandsTest, PicturesLoadThroughTheComponentWithTheirMessages) {
     WriteBytes("broken.bmp", {'B', 'M', 1, 2, 3});
     WriteBytes("broken.pcx", Bytes(300, 0x0A));
@@ -170,12 +207,58 @@ TEST_F(CommandsTest, PicturesLoadThroughTheComponentWithTheirMessages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
+        const std::string titleBefore = Title();
         LoadFile(c.path);
-        EXPECT_EQ(app::State().imageShown, c.shown);
-        EXPECT_EQ(ViewBlock() != 0, c.shown);
+        // A picture that fails leaves the one shown before.
+        EXPECT_EQ(Title(), c.shown ? "Image - " + c.path : titleBefore);
+        EXPECT_TRUE(app::State().imageShown);
+        EXPECT_NE(ViewBlock(), 0);
         EXPECT_EQ(app::State().loadedPicture, 0) << "the picture's DIB is not kept";
         EXPECT_EQ(Messages(), c.messages);
     }
+}
+
+// A picture that fails to load leaves the slide shown, with its strokes, its title
+// and its pixels; nothing goes to the peer, who still shows the same slide.
+TEST_F(CommandsTest, APictureThatFailsLeavesTheSlideAsItWas) {
+    WriteBytes("broken.bmp", {'B', 'M', 1, 2, 3});
+    LoadFile(FiveSlides());
+    Command(12);
+    Command(12);
+    Connect();
+    for (std::int16_t phase : {0, 2}) {   // the peer's dot
+        const platform::Hglobal event = Payload({3, 4, 1, phase, 3, 0, 255});
+        Command(104, event);
+        platform::GlobalFree(event);
+    }
+    ASSERT_NE(app::State().strokeBlock, 0);
+    const platform::Hglobal view = ViewBlock();
+    const platform::ColorRef pixel = Shown(2, 2);
+
+    struct Case {
+        const char* name;
+        std::function<void()> load;
+    };
+    const Case cases[] = {
+        {"chosen here", [&] { LoadFile((scratch_ / "broken.bmp").string()); }},
+        {"named by the peer", [&] { PeerNameCommand(74, "broken.bmp"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.load();
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Error Loading .BMP File - Not Loaded"});
+        EXPECT_EQ(Title(), SlideTitle(3, 5));
+        EXPECT_EQ(ViewBlock(), view);
+        EXPECT_EQ(Shown(2, 2), pixel);
+        EXPECT_EQ(app::State().mediaKind, app::MediaKind::Slide);
+        EXPECT_NE(app::State().strokeBlock, 0) << "the strokes stay";
+        presentation::SlideEntry entry;
+        ASSERT_TRUE(presentation::GetSlideEntry(2, entry));
+        EXPECT_GT(platform::GlobalSize(entry.dib), 40u) << "slide 3's pixels stay with it";
+        EXPECT_TRUE(LineBytes().empty());
+    }
+    Command(12);
+    EXPECT_EQ(Title(), SlideTitle(4, 5));
 }
 
 TEST_F(CommandsTest, WithoutThePictureComponentNothingIsReported) {

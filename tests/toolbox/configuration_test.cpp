@@ -499,10 +499,70 @@ TEST_F(Configuration, DefineToolboxCancelsItselfWhenTheStoredListCannotBeHad) {
         EXPECT_EQ(shown[0].templateId, kDefineToolboxDialog);
         EXPECT_EQ(shown[0].result, 0);
         EXPECT_EQ(UserList(), (std::vector<std::uint16_t>{12, 10})) << "the stored list is kept";
-        EXPECT_EQ(app::State().toolBoxConf, 0) << "a Define Toolbox that did not end with OK gives layout 0";
-        EXPECT_NE(Box(), before) << "rebuilt horizontal";
-        EXPECT_EQ(Client(Box()).width(), 256);
+        EXPECT_EQ(app::State().toolBoxConf, 2) << "and so is the user-defined layout";
+        EXPECT_EQ(Box(), before) << "not rebuilt";
     }
+}
+
+// What General Configuration ends with is what its controls show, whatever Define
+// Toolbox did in between.
+TEST_F(Configuration, TheMenuBoxCheckedBeforeDefiningGivesTheMenuBar) {
+    Start();
+    Configure(
+        [](Hwnd d) {
+            Click(d, toolbox::kMenuPresentBox);
+            Click(d, toolbox::kUserDefinedRadio);
+            Click(d, toolbox::kDefineToolboxButton);
+            EXPECT_TRUE(Checked(d, toolbox::kMenuPresentBox));
+            EXPECT_TRUE(Checked(d, toolbox::kUserDefinedRadio));
+            Click(d, toolbox::kConfigOkButton);
+        },
+        [](Hwnd d) {
+            Click(d, kNext);
+            Click(d, platform::IDOK);
+        });
+    EXPECT_EQ(app::State().menuConf, 1);
+    EXPECT_NE(platform::GetMenu(window_), 0) << "the menu bar the box asked for";
+    EXPECT_EQ(app::State().toolBoxConf, 2);
+    EXPECT_EQ(UserList(), std::vector<std::uint16_t>{12});
+}
+
+TEST_F(Configuration, DefineToolboxCancelledKeepsTheUserToolbox) {
+    WriteFile("KRVN.INI", "[DefConfig]\nToolBoxConf=2\nIcons=2\nDefIcons=12*10*\n");
+    Start();
+    const Hwnd before = Box();
+    Configure(
+        [](Hwnd d) {
+            Click(d, toolbox::kDefineToolboxButton);
+            EXPECT_TRUE(Checked(d, toolbox::kUserDefinedRadio));
+            EXPECT_TRUE(Enabled(d, toolbox::kDefineToolboxButton));
+            Click(d, toolbox::kConfigOkButton);
+        },
+        [](Hwnd d) {
+            Click(d, kCorvane);
+            Click(d, platform::IDCANCEL);
+        });
+    EXPECT_EQ(app::State().toolBoxConf, 2);
+    EXPECT_EQ(UserList(), (std::vector<std::uint16_t>{12, 10}));
+    EXPECT_EQ(Box(), before) << "the user toolbox stays on the screen";
+}
+
+// Without any list the user-defined layout cannot be had: once Define Toolbox ends
+// without one, the dialog shows the horizontal layout it gives.
+TEST_F(Configuration, DefineToolboxEndedWithoutAListShowsTheHorizontalLayout) {
+    Start();
+    Configure(
+        [](Hwnd d) {
+            Click(d, toolbox::kUserDefinedRadio);
+            Click(d, toolbox::kDefineToolboxButton);
+            EXPECT_TRUE(Checked(d, toolbox::kHorizontalRadio));
+            EXPECT_FALSE(Checked(d, toolbox::kUserDefinedRadio));
+            EXPECT_FALSE(Enabled(d, toolbox::kDefineToolboxButton));
+            Click(d, toolbox::kConfigOkButton);
+        },
+        [](Hwnd d) { Click(d, platform::IDCANCEL); });
+    EXPECT_EQ(app::State().toolBoxConf, 0);
+    EXPECT_EQ(app::State().userToolboxList, 0);
 }
 
 TEST_F(Configuration, BothDialogsAreLightGreyAndDefineToolboxShowsEveryPicture) {

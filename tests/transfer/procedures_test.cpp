@@ -231,13 +231,16 @@ TEST_F(Receiving, AnOverwrittenFileIsGoneWhenTheTransferTimesOut) {
     EXPECT_EQ(BoxTexts().back(), "File Transfer Timed-Out");
 }
 
-// No to the overwrite question: the save-as dialog decides, and a name without a
-// "." takes the chosen filter's extension. A chosen name that exists was asked
+// No to the overwrite question: the save-as dialog opens on the filter of the
+// offered file's kind, and a name without a "." takes the chosen filter's extension
+// (under "All Files" the offered file's own). A chosen name that exists was asked
 // about by the dialog itself: no second question.
 struct SaveAsCase {
     const char* name;
+    const char* offered;
+    int opensOn;   // the filter the dialog opens on
     const char* typed;
-    int filter;
+    int filter;    // the filter chosen
     const char* target;
     bool targetExists = false;
 };
@@ -247,34 +250,38 @@ class SaveAs : public TransferEnv, public ::testing::WithParamInterface<SaveAsCa
 TEST_P(SaveAs, ChoosesTheTarget) {
     const SaveAsCase& c = GetParam();
     StartConnected();
-    WriteFile("SALES.PRS", "old");
+    WriteFile(c.offered, "old");
     fs::create_directories(scratch_ / "OTHER");
     if (c.targetExists) WriteFile(std::string("OTHER/") + c.target, "chosen");
     platform::testing::QueueMessageBoxAnswer(IDNO);
     platform::testing::QueueFileDialogAnswer((scratch_ / "OTHER" / c.typed).string(), c.filter);
-    PeerOffers("SALES.PRS");
+    PeerOffers(c.offered);
 
     const auto& dialogs = platform::testing::ShownFileDialogs();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_TRUE(dialogs[0].save);
     EXPECT_EQ(dialogs[0].title, "");
     EXPECT_EQ(dialogs[0].filters.size(), 4u);
+    EXPECT_EQ(dialogs[0].filterIndex, c.opensOn);
     ASSERT_EQ(calls().size(), 1u);
     EXPECT_EQ(calls()[0].file, (scratch_ / "OTHER" / c.target).string());
     EXPECT_EQ(calls()[0].name, c.target);
-    EXPECT_EQ(ReadFile(scratch_ / "SALES.PRS"), "old");
+    EXPECT_EQ(ReadFile(scratch_ / c.offered), "old");
     EXPECT_EQ(Boxes().size(), 1u) << "only the first question";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SaveAs,
-                         ::testing::Values(SaveAsCase{"Presentation", "REPORT", 1, "REPORT.prs"},
-                                           SaveAsCase{"Bitmap", "REPORT", 2, "REPORT.bmp"},
-                                           SaveAsCase{"Pcx", "REPORT", 3, "REPORT.pcx"},
-                                           SaveAsCase{"AllFiles", "REPORT", 4, "REPORT.*"},
-                                           SaveAsCase{"OwnExtension", "REPORT.TXT", 2, "REPORT.TXT"},
-                                           SaveAsCase{"OwnExtensionThatExists", "REPORT.TXT", 2, "REPORT.TXT",
-                                                      true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveAs,
+    ::testing::Values(SaveAsCase{"Presentation", "SALES.PRS", 1, "REPORT", 1, "REPORT.prs"},
+                      SaveAsCase{"Bitmap", "PHOTO.BMP", 2, "REPORT", 2, "REPORT.bmp"},
+                      SaveAsCase{"Pcx", "SCAN.pcx", 3, "REPORT", 3, "REPORT.pcx"},
+                      SaveAsCase{"OtherKind", "NOTES.TXT", 4, "REPORT", 4, "REPORT.TXT"},
+                      SaveAsCase{"NoExtension", "README", 4, "REPORT", 4, "REPORT"},
+                      SaveAsCase{"AllFilesChosen", "SALES.PRS", 1, "REPORT", 4, "REPORT.PRS"},
+                      SaveAsCase{"AnotherFilterChosen", "PHOTO.BMP", 2, "REPORT", 1, "REPORT.prs"},
+                      SaveAsCase{"OwnExtension", "SALES.PRS", 1, "REPORT.TXT", 2, "REPORT.TXT"},
+                      SaveAsCase{"OwnExtensionThatExists", "SALES.PRS", 1, "REPORT.TXT", 2, "REPORT.TXT", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Receiving, AnExtendedNameThatExistsIsAskedAboutAgain) {
     StartConnected();
@@ -297,7 +304,8 @@ TEST_F(Receiving, AnExtendedNameThatExistsIsAskedAboutAgain) {
     PeerOffers("SALES.PRS");
     ASSERT_EQ(calls().size(), 1u);
     EXPECT_EQ(calls()[0].file, extended);
-    EXPECT_EQ(platform::testing::ShownFileDialogs().back().filterIndex, 2) << "the receive filter is remembered";
+    EXPECT_EQ(platform::testing::ShownFileDialogs().back().filterIndex, 1)
+        << "the dialog opens on the offered file's filter, whichever was chosen before";
 
     platform::testing::QueueMessageBoxAnswer(IDNO);   // and the save-as dialog cancelled
     PeerOffers("SALES.PRS");

@@ -154,7 +154,7 @@ struct OpenFileName {
     int filterIndex = 1;            // 1-based; 0 means the first pair; updated on OK
     std::string file;               // in: initial name; out: the chosen full path
     std::string fileTitle;          // out: name and extension of the chosen file
-    std::size_t maxFile = 128;      // room of the program's file buffer, terminator included
+    std::size_t maxFile = 128;      // room of the program's file buffer, terminator included; 0: any length
     std::string initialDir;
     bool fileMustExist = false;
     bool pathMustExist = false;

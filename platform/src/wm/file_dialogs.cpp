@@ -1,7 +1,11 @@
 // The common file dialogs: QFileDialog (Qt's own, the same on every system) with
-// the program's filters, title, directory and filter index.
+// the program's filters, title, directory and filter index. The dialog only lists:
+// it opens no file it shows, and keeps no history of folders anywhere.
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QSettings>
 
 #include "../internal.h"
 #include "modal_seam.h"
@@ -27,9 +31,38 @@ QString QtFilter(const std::pair<std::string, std::string>& f) {
     return ToQt(f.first) + QStringLiteral(" (") + patterns + QStringLiteral(")");
 }
 
+// Icons and kinds from what the listing tells (folder or file, the name's
+// extension). Qt's own provider names a file's kind from its content when its name
+// does not tell, reading the start of every such file in the folder.
+class ListingIcons : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override { return icon(info.isDir() ? Folder : File); }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QStringLiteral("Folder");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" File");
+    }
+};
+
+// The file dialog reads and writes its folder history in a settings file that
+// every Qt program of the user shares (QtProject.conf); this program keeps none.
+// Qt's shared settings are sent to a folder that cannot exist (the program file
+// itself), so nothing is read from them and nothing is written.
+void KeepNoToolkitSettings() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const QString nowhere = QCoreApplication::applicationFilePath() + QStringLiteral("/no-settings");
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, nowhere);
+}
+
 bool Fill(OpenFileName& ofn, const std::string& path, int filterIndex) {
-    // The program's buffer must hold the full path and its terminating zero.
-    if (path.size() + 1 > ofn.maxFile) return false;
+    // The program's buffer, when it has one, must hold the full path and its terminating zero.
+    if (ofn.maxFile != 0 && path.size() + 1 > ofn.maxFile) return false;
     ofn.file = path;
     ofn.fileTitle = FileTitle(path);
     if (filterIndex > 0) ofn.filterIndex = filterIndex;
@@ -45,8 +78,12 @@ bool Run(OpenFileName& ofn, bool save) {
     }
     Window* owner = FindWindow(ofn.owner);
     while (owner && owner->IsChild()) owner = FindWindow(owner->parent);
+    KeepNoToolkitSettings();
+    static ListingIcons icons;
     QPointer<QFileDialog> dialog = new QFileDialog(owner ? owner->host.data() : nullptr, ToQt(ofn.title), PathToQt(ofn.initialDir));
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    // Before the listing's first entries arrive (they are taken in by the event loop).
+    dialog->setIconProvider(&icons);
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save || !ofn.fileMustExist ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!ofn.overwritePrompt) dialog->setOption(QFileDialog::DontConfirmOverwrite, true);

@@ -5,6 +5,7 @@
 #include <QStyleFactory>
 
 #include "../internal.h"
+#include "click_guard.h"
 #include "resource_store.h"
 #include "wm.h"
 
@@ -48,6 +49,7 @@ Hinstance InitPlatform(int& argc, char** argv) {
     if (QStyleFactory::keys().contains("Fusion")) QApplication::setStyle("Fusion");
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterBuiltInClasses();
+    InstallClickGuard();
     g_focusConnection = QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
         if (const Hwnd h = WindowOfWidget(now)) FocusChangedTo(h);
     });
@@ -74,6 +76,7 @@ void ShutdownPlatform() {
     ResetClasses();
     detail::ResetDrawingLayer();
     QObject::disconnect(g_focusConnection);
+    RemoveClickGuard();
     g_ready = false;
     delete g_app;
     g_app = nullptr;
