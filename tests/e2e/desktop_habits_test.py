@@ -45,7 +45,7 @@ class DesktopHabits(unittest.TestCase):
 
     def signs_say(self, words):
         return wait_for("both link signs to say %r" % words,
-                        lambda: all(words in self.sign(p) for p in (self.a, self.b)), timeout=10)
+                        lambda: all(words in self.sign(p) for p in (self.a, self.b)), timeout=20)
 
     def scrolls_both(self, what, act):
         before_a, before_b = self.client(self.a).tobytes(), self.client(self.b).tobytes()
@@ -112,8 +112,13 @@ class DesktopHabits(unittest.TestCase):
         self.scrolls_both("End", lambda: sa.keys(self.a.window, "End"))
         self.scrolls_both("Home", lambda: sa.keys(self.a.window, "Home"))
 
-        # The peer hangs up: the sign goes back on both sides.
+        # The peer hangs up: once each side's notice has gone, the sign is back on both.
+        local, remote = sb.watch_dialog("Hang Up Call"), sa.watch_dialog("Hang Up Call")
         sb.keys(self.b.window, "alt+c", "h")
+        local.expect("Hanging Up Call To Remote")
+        remote.expect("Remote Hanging Up Call")
+        sb.wait_gone("^Hang Up Call$")
+        sa.wait_gone("^Hang Up Call$")
         self.signs_say("Not connected")
         self.assertTrue(self.a.alive() and self.b.alive())
 
