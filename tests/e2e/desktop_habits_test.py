@@ -10,33 +10,14 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cases  # noqa: E402
 import desktop  # noqa: E402
 import sides  # noqa: E402
 from desktop import wait_for  # noqa: E402
 
 
-class DesktopHabits(unittest.TestCase):
-    def setUp(self):
-        self.root = sides.scratch("habits")
-        deck = sides.make_deck(os.path.join(self.root, "deck"))
-        self.cable = desktop.PseudoTerminalPair(self.root)
-        self.screen_a = desktop.Display()
-        self.screen_b = desktop.Display()
-        folder_a = sides.make_side(os.path.join(self.root, "A"), self.cable.a, deck)
-        folder_b = sides.make_side(os.path.join(self.root, "B"), self.cable.b, deck, x=200, y=120)
-        self.a = desktop.Program(self.screen_a, folder_a, sides.WINKRVN, os.path.join(self.root, "a.log"))
-        self.b = desktop.Program(self.screen_b, folder_b, sides.WINKRVN, os.path.join(self.root, "b.log"))
-
-    def tearDown(self):
-        sides.end_two_sides(self)
-
-    def client(self, program):
-        image = program.display.shot(program.window)
-        return image.crop((0, 30, image.width - 20, image.height - 20))
-
-    def same_picture(self):
-        a, b = self.client(self.a), self.client(self.b)
-        return a.size == b.size and a.tobytes() == b.tobytes()
+class DesktopHabits(cases.TwoSides):
+    name = "habits"
 
     def sign(self, program):
         """The link sign: the status line under the menu bar, read off the screen."""
@@ -84,19 +65,10 @@ class DesktopHabits(unittest.TestCase):
 
         # A call, and the same presentation on both sides; the link sign follows it.
         self.signs_say("Not connected")
-        incoming, connect = sb.watch_dialog("Incoming Call"), sa.watch_dialog("Connect Message")
-        sa.keys(self.a.window, "alt+c", "d")
-        incoming.expect("CONNECT")
-        connect.expect("CONNECT")
-        sa.wait_gone("^Connect Message$")
-        sb.wait_gone("^Incoming Call$")
+        self.dial_and_read_connects()
         self.signs_say("In a call over COM1")
-        sa.keys(self.a.window, "alt+f", "l")
-        dialog = sa.wait_window("^Load A Presentation")
-        sa.activate(dialog)
-        sa.type("DECK.PRS")
-        sa.xdotool("key", "Return")
-        wait_for("both on slide 1", lambda: "Slide 1 of 4" in self.a.title() and "Slide 1 of 4" in self.b.title())
+        cases.load(sa, self.a.window)
+        self.both_titles("Slide 1 of 4")
         wait_for("the same slide on both screens", self.same_picture)
 
         # The wheel turned over the slide scrolls both sides; Shift turns it sideways. (The
@@ -145,16 +117,11 @@ class DesktopHabits(unittest.TestCase):
 
     def test_dropped_files_load_on_both_sides(self):
         sa, sb = self.screen_a, self.screen_b
-        incoming, connect = sb.watch_dialog("Incoming Call"), sa.watch_dialog("Connect Message")
-        sa.keys(self.a.window, "alt+c", "d")
-        incoming.expect("CONNECT")
-        connect.expect("CONNECT")
-        sa.wait_gone("^Connect Message$")
-        sb.wait_gone("^Incoming Call$")
+        self.dial_and_read_connects()
 
         # A presentation dropped on one side opens on both.
         self.drop(sa, [os.path.join(self.root, "A", "DECK.PRS")], self.a.window)
-        wait_for("both on slide 1", lambda: "Slide 1 of 4" in self.a.title() and "Slide 1 of 4" in self.b.title())
+        self.both_titles("Slide 1 of 4")
         wait_for("the same slide on both screens", self.same_picture)
 
         # What cannot be loaded is refused with a message, and nothing changes.

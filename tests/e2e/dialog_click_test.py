@@ -11,8 +11,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import desktop  # noqa: E402
-import sides  # noqa: E402
+import cases  # noqa: E402
 from desktop import wait_for  # noqa: E402
 
 TRIES = 4
@@ -31,44 +30,22 @@ def pointer_packets(traffic):
     return found
 
 
-class DialogClick(unittest.TestCase):
-    def setUp(self):
-        self.root = sides.scratch("dialog-click")
-        deck = sides.make_deck(os.path.join(self.root, "deck"))
-        self.cable = desktop.PseudoTerminalPair(self.root)
-        self.screen_a = desktop.Display()
-        self.screen_b = desktop.Display()
-        self.folder_a = sides.make_side(os.path.join(self.root, "A"), self.cable.a, deck)
-        self.folder_b = sides.make_side(os.path.join(self.root, "B"), self.cable.b, deck, x=200, y=120)
+class DialogClick(cases.TwoSides):
+    name = "dialog-click"
+
+    def prepare(self):
         for folder in (self.folder_a, self.folder_b):   # a wide red pen: a dot shows
             with open(os.path.join(folder, "KRVN.INI"), "a") as f:
                 f.write("[Draw]\nWidth=8\nColor=255\n")
-        self.a = desktop.Program(self.screen_a, self.folder_a, sides.WINKRVN, os.path.join(self.root, "a.log"))
-        self.b = desktop.Program(self.screen_b, self.folder_b, sides.WINKRVN, os.path.join(self.root, "b.log"))
-
-    def tearDown(self):
-        sides.end_two_sides(self)
-
-    def client(self, program):
-        image = program.display.shot(program.window)
-        return image.crop((0, 30, image.width - 20, image.height - 20))
 
     def test_a_click_aimed_at_a_dialog_that_has_gone_draws_nothing(self):
         sa, sb = self.screen_a, self.screen_b
-        sa.keys(self.a.window, "alt+c", "d")
-        sa.wait_window("^Connect Message$", timeout=30)
-        sa.wait_gone("^Connect Message$", timeout=30)
-        sb.wait_gone("^Incoming Call$", timeout=30)
-        sa.keys(self.a.window, "alt+f", "l")
-        dialog = sa.wait_window("^Load A Presentation")
-        sa.activate(dialog)
-        sa.type("DECK.PRS")
-        sa.xdotool("key", "Return")
-        wait_for("the slide on both sides", lambda: "Slide 1 of 4" in self.a.title() and "Slide 1 of 4" in self.b.title())
-        # The Draw tool on both sides: the toolbox's tool button (second row, third cell).
+        self.dial_and_wait()
+        cases.load(sa, self.a.window)
+        self.both_titles("Slide 1 of 4")
+        # The Draw tool on both sides.
         for screen in (sa, sb):
-            tx, ty, tw, th = screen.geometry(screen.wait_window("^ToolBox$"))
-            screen.click(tx + tw * 5 // 16, ty + th * 3 // 4)
+            cases.choose_pen(screen)
 
         data = bytes(random.Random(7).randrange(256) for _ in range(300 * 1024))
         with open(os.path.join(self.folder_a, "SALES.BIN"), "wb") as f:
@@ -80,11 +57,7 @@ class DialogClick(unittest.TestCase):
             time.sleep(0.5)
             slide_a, slide_b = self.client(self.a), self.client(self.b)
             before = pointer_packets(self.cable.traffic())
-            sa.keys(self.a.window, "alt+c", "f")
-            dialog = sa.wait_window("^Open$")
-            sa.activate(dialog)
-            sa.type("SALES.BIN")
-            sa.xdotool("key", "Return")
+            cases.send_file(sa, self.a.window, "SALES.BIN")
             progress = sa.wait_window("^File Transfer$", timeout=15)
             # The pointer rests on Cancel; the click comes the moment the dialog has gone.
             x, y, w, h = sa.geometry(progress)

@@ -15,6 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
+import sides  # noqa: E402
 from desktop import wait_for  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -44,14 +45,9 @@ class Installed(unittest.TestCase):
         self.cable = None
 
     def tearDown(self):
-        failed = any(err for case, err in (self._outcome.result.errors + self._outcome.result.failures)
-                     if case is self)
+        failed = sides.has_failed(self)
         if failed:
-            try:
-                self.screen.save(os.path.join(self.root, "screen.png"))
-            except Exception:
-                pass
-            print("\nscreen and logs kept in", self.root, file=sys.stderr)
+            sides.keep_screen(self, self.screen)
         for proc in reversed(self.procs):
             if proc.poll() is None:
                 proc.terminate()

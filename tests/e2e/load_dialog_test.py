@@ -13,6 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cases  # noqa: E402
 import desktop  # noqa: E402
 import sides  # noqa: E402
 from desktop import wait_for  # noqa: E402
@@ -51,20 +52,19 @@ class TracedProgram(desktop.Program):
         self.log.close()
 
 
-class LoadDialog(unittest.TestCase):
-    def setUp(self):
-        self.root = sides.scratch("load-dialog")
-        deck = sides.make_deck(os.path.join(self.root, "deck"))
-        self.cable = desktop.PseudoTerminalPair(self.root)
-        self.screen = desktop.Display()
-        self.folder = sides.make_side(os.path.join(self.root, "A"), self.cable.a, deck)
+class LoadDialog(cases.OneSide):
+    name = "load-dialog"
+    with_deck = True
+    kept = "screen, trace and logs"
+
+    def prepare(self):
         for name in LISTED:
             with open(os.path.join(self.folder, name), "wb") as f:
                 f.write(os.urandom(64 * 1024))
         # Another Qt program's dialog history, in the settings file Qt programs share.
         elsewhere = os.path.join(self.root, "ELSEWHERE")
         os.makedirs(elsewhere)
-        shutil.copy(deck, os.path.join(elsewhere, "FOREIGN.PRS"))
+        shutil.copy(self.deck, os.path.join(elsewhere, "FOREIGN.PRS"))
         self.config = os.path.join(self.root, "config")
         os.makedirs(self.config)
         self.shared = os.path.join(self.config, "QtProject.conf")
@@ -74,23 +74,9 @@ class LoadDialog(unittest.TestCase):
             self.shared_before = f.read()
         self.screen.env["XDG_CONFIG_HOME"] = self.config
         self.trace = os.path.join(self.root, "files.trace")
-        self.program = TracedProgram(self.screen, self.folder, sides.WINKRVN, os.path.join(self.root, "a.log"),
-                                     self.trace)
 
-    def tearDown(self):
-        failed = any(err for test, err in (self._outcome.result.errors + self._outcome.result.failures)
-                     if test is self)
-        if failed:
-            try:
-                self.screen.save(os.path.join(self.root, "screen.png"))
-            except Exception:
-                pass
-            print("\nscreen, trace and logs kept in", self.root, file=sys.stderr)
-        self.program.stop()
-        self.screen.close()
-        self.cable.close()
-        if not failed:
-            shutil.rmtree(self.root, ignore_errors=True)
+    def start_program(self):
+        return TracedProgram(self.screen, self.folder, sides.WINKRVN, os.path.join(self.root, "a.log"), self.trace)
 
     def opened(self, path):
         """The traced calls that name path (opening it, or a name beneath it)."""

@@ -13,6 +13,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cases  # noqa: E402
 import desktop  # noqa: E402
 import sides  # noqa: E402
 from desktop import wait_for  # noqa: E402
@@ -43,7 +44,9 @@ def make_modem_side(folder, listen_port, deck, x, y):
     return folder
 
 
-class InternetModem(unittest.TestCase):
+class InternetModem(cases.BothScreens, unittest.TestCase):
+    # Its own setUp and tearDown: no cable, each side's modem must initialise first,
+    # and each screen is kept as it ended.
     def setUp(self):
         self.root = sides.scratch("modem")
         deck = sides.make_deck(os.path.join(self.root, "deck"))
@@ -65,8 +68,7 @@ class InternetModem(unittest.TestCase):
         return program
 
     def tearDown(self):
-        failed = any(err for case, err in (self._outcome.result.errors + self._outcome.result.failures)
-                     if case is self)
+        failed = sides.has_failed(self)
         for name, screen in (("a", self.screen_a), ("b", self.screen_b)):
             try:
                 screen.save(os.path.join(self.root, "screen-%s-end.png" % name))
@@ -119,28 +121,12 @@ class InternetModem(unittest.TestCase):
         self.screen_b.wait_gone("^Incoming Call$")
         self.screen_a.wait_gone("^TelePhone$")
 
-    def both_titles(self, text):
-        return wait_for("both titles to show %r" % text,
-                        lambda: text in self.a.title() and text in self.b.title(), timeout=10)
-
-    def client(self, program):
-        image = program.display.shot(program.window)
-        return image.crop((0, 30, image.width - 20, image.height - 20))
-
-    def same_picture(self):
-        a, b = self.client(self.a), self.client(self.b)
-        return a.size == b.size and a.tobytes() == b.tobytes()
-
     def test_call_slides_hang_up_and_a_killed_side(self):
         sa, sb = self.screen_a, self.screen_b
         self.call()
 
         # A presentation loaded on one side opens on both; a slide change follows.
-        sa.keys(self.a.window, "alt+f", "l")
-        dialog = sa.wait_window("^Load A Presentation")
-        sa.activate(dialog)
-        sa.type("DECK.PRS")
-        sa.xdotool("key", "Return")
+        cases.load(sa, self.a.window)
         self.both_titles("Slide 1 of 4")
         for program, slide in ((self.a, 2), (self.b, 3), (self.a, 4)):
             program.display.keys(program.window, "F4")

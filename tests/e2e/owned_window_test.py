@@ -2,14 +2,11 @@
 """WINKRVN under openbox: the toolbox the main window owns stays above it, when the
 main window is maximised from its normal state and when it is clicked."""
 import os
-import shutil
 import sys
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import desktop  # noqa: E402
-import sides  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cases  # noqa: E402
 from desktop import wait_for  # noqa: E402
 
 
@@ -18,29 +15,12 @@ def shows_red(image):
     return any(r > 180 and g < 60 and b < 60 for r, g, b in image.getdata())
 
 
-class OwnedWindow(unittest.TestCase):
-    def setUp(self):
-        self.root = sides.scratch("owned")
-        self.cable = desktop.PseudoTerminalPair(self.root)
-        self.screen = desktop.Display()
-        folder = sides.make_side(os.path.join(self.root, "A"), self.cable.a, None)
-        self.program = desktop.Program(self.screen, folder, sides.WINKRVN, os.path.join(self.root, "a.log"))
-        self.toolbox = self.screen.wait_window("^ToolBox$")
+class OwnedWindow(cases.OneSide):
+    name = "owned"
 
-    def tearDown(self):
-        failed = any(err for test, err in (self._outcome.result.errors + self._outcome.result.failures)
-                     if test is self)
-        if failed:
-            try:
-                self.screen.save(os.path.join(self.root, "screen.png"))
-            except Exception:
-                pass
-            print("\nscreen and logs kept in", self.root, file=sys.stderr)
-        self.program.stop()
-        self.screen.close()
-        self.cable.close()
-        if not failed:
-            shutil.rmtree(self.root, ignore_errors=True)
+    def setUp(self):
+        super().setUp()
+        self.toolbox = self.screen.wait_window("^ToolBox$")
 
     def toolbox_on_top(self):
         """The toolbox above the main window, as the window manager stacks them and as

@@ -8,31 +8,17 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import desktop  # noqa: E402
-import sides  # noqa: E402
+import cases  # noqa: E402
 from desktop import wait_for  # noqa: E402
 
 
-class ReceiveSaveAs(unittest.TestCase):
-    def setUp(self):
-        self.root = sides.scratch("receive-save-as")
-        self.cable = desktop.PseudoTerminalPair(self.root)
-        self.screen_a = desktop.Display()
-        self.screen_b = desktop.Display()
-        self.folder_a = sides.make_side(os.path.join(self.root, "A"), self.cable.a, None)
-        self.folder_b = sides.make_side(os.path.join(self.root, "B"), self.cable.b, None, x=200, y=120)
-        self.a = desktop.Program(self.screen_a, self.folder_a, sides.WINKRVN, os.path.join(self.root, "a.log"))
-        self.b = desktop.Program(self.screen_b, self.folder_b, sides.WINKRVN, os.path.join(self.root, "b.log"))
-
-    def tearDown(self):
-        sides.end_two_sides(self)
+class ReceiveSaveAs(cases.TwoSides):
+    name = "receive-save-as"
+    with_deck = False
 
     def test_a_picture_saved_under_another_name_keeps_its_kind(self):
         sa, sb = self.screen_a, self.screen_b
-        sa.keys(self.a.window, "alt+c", "d")
-        sa.wait_window("^Connect Message$", timeout=30)
-        sa.wait_gone("^Connect Message$", timeout=30)
-        sb.wait_gone("^Incoming Call$", timeout=30)
+        self.dial_and_wait()
 
         data = b"BM" + bytes(random.Random(6).randrange(256) for _ in range(20 * 1024))
         with open(os.path.join(self.folder_a, "PHOTO.BMP"), "wb") as f:
@@ -40,11 +26,7 @@ class ReceiveSaveAs(unittest.TestCase):
         with open(os.path.join(self.folder_b, "PHOTO.BMP"), "wb") as f:
             f.write(b"the older picture")
 
-        sa.keys(self.a.window, "alt+c", "f")
-        dialog = sa.wait_window("^Open$")
-        sa.activate(dialog)
-        sa.type("PHOTO.BMP")
-        sa.xdotool("key", "Return")
+        cases.send_file(sa, self.a.window, "PHOTO.BMP")
 
         question = sb.watch_dialog("Transfer File Exists", timeout=20)
         question.expect("Overwrite")

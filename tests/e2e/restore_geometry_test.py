@@ -4,16 +4,14 @@ main window again and again brings it back to the very place and size it had, on
 the screen, in the placements it sends the peer and in the KRVN.INI it writes."""
 import configparser
 import os
-import shutil
 import sys
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "peer"))
-import desktop  # noqa: E402
+import cases  # noqa: E402
 import krvnpeer  # noqa: E402
-import sides  # noqa: E402
 from desktop import wait_for  # noqa: E402
 
 PLACEMENT, STATE = 82, 110
@@ -30,30 +28,10 @@ def numbers(packet):
     return tuple(values)
 
 
-class RestoreGeometry(unittest.TestCase):
-    def setUp(self):
-        self.root = sides.scratch("restore")
-        self.cable = desktop.PseudoTerminalPair(self.root)
-        self.screen = desktop.Display()
-        self.folder = sides.make_side(os.path.join(self.root, "A"), self.cable.a, None, *NORMAL[:2])
-        self.peer = krvnpeer.Peer(self.cable.b)
-        self.program = desktop.Program(self.screen, self.folder, sides.WINKRVN, os.path.join(self.root, "a.log"))
-
-    def tearDown(self):
-        failed = any(err for test, err in (self._outcome.result.errors + self._outcome.result.failures)
-                     if test is self)
-        if failed:
-            try:
-                self.screen.save(os.path.join(self.root, "screen.png"))
-            except Exception:
-                pass
-            print("\nscreen and logs kept in", self.root, file=sys.stderr)
-        self.program.stop()
-        self.screen.close()
-        self.peer.close()
-        self.cable.close()
-        if not failed:
-            shutil.rmtree(self.root, ignore_errors=True)
+class RestoreGeometry(cases.OneSide):
+    name = "restore"
+    with_peer = True
+    place = NORMAL[:2]
 
     def connect(self):
         self.peer.send(b"RING\r\n")

@@ -36,12 +36,25 @@ def make_side(folder, device, deck, x=40, y=40):
     return folder
 
 
+def has_failed(test):
+    """Whether the running test case has failed or raised so far (for its tearDown)."""
+    return any(err for case, err in (test._outcome.result.errors + test._outcome.result.failures) if case is test)
+
+
+def keep_screen(test, screen, what="screen and logs"):
+    """For a failed one-screen test: a screenshot in its root, and a word on what it keeps there."""
+    try:
+        screen.save(os.path.join(test.root, "screen.png"))
+    except Exception:
+        pass
+    print("\n%s kept in" % what, test.root, file=sys.stderr)
+
+
 def end_two_sides(test):
     """Ends a two-sided test (its root, screen_a/b, a/b and cable): both programs, their
     screens and the cable go; a failed test keeps its folder with a screenshot of each
     screen and the programs' logs, a passed one leaves nothing behind."""
-    failed = any(err for case, err in (test._outcome.result.errors + test._outcome.result.failures)
-                 if case is test)
+    failed = has_failed(test)
     if failed:
         for name, screen in (("a", test.screen_a), ("b", test.screen_b)):
             try:

@@ -12,8 +12,8 @@ import tty
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cases  # noqa: E402
 import desktop  # noqa: E402
-import sides  # noqa: E402
 from desktop import wait_for  # noqa: E402
 
 
@@ -81,19 +81,12 @@ def blue_pixels(image):
     return sum(1 for r, g, b in image.getdata() if b > 160 and r < 110 and g < 110)
 
 
-class StrayByte(unittest.TestCase):
-    def setUp(self):
-        self.root = sides.scratch("stray")
-        self.cable = TappedCable(self.root)
-        self.screen_a = desktop.Display()
-        self.screen_b = desktop.Display()
-        folder_a = sides.make_side(os.path.join(self.root, "A"), self.cable.a, None)
-        folder_b = sides.make_side(os.path.join(self.root, "B"), self.cable.b, None, x=200, y=120)
-        self.a = desktop.Program(self.screen_a, folder_a, sides.WINKRVN, os.path.join(self.root, "a.log"))
-        self.b = desktop.Program(self.screen_b, folder_b, sides.WINKRVN, os.path.join(self.root, "b.log"))
+class StrayByte(cases.TwoSides):
+    name = "stray"
+    with_deck = False
 
-    def tearDown(self):
-        sides.end_two_sides(self)
+    def make_cable(self):
+        return TappedCable(self.root)
 
     def no_incoming_call(self, seconds):
         end = time.monotonic() + seconds
@@ -119,19 +112,15 @@ class StrayByte(unittest.TestCase):
         self.no_incoming_call(3)
         self.assertEqual(self.cable.sent_by("b"), b"", "a call given up over a cable sends nothing")
 
-        # A real call goes through the tap; its notices show blue text.
-        connect = self.screen_a.watch_dialog("Connect Message")
-        self.screen_a.keys(self.a.window, "alt+c", "d")
-        connect.expect("CONNECT")
-        self.assertGreater(max(blue_pixels(p) for p in connect.pictures), 20, "Connect Message in blue")
-        self.screen_a.wait_gone("^Connect Message$")
-        self.screen_b.wait_gone("^Incoming Call$")
-        notice = self.screen_a.watch_dialog("Hang Up Call")
-        self.screen_a.keys(self.a.window, "alt+c", "h")
-        notice.expect("Hanging Up Call To Remote")
-        self.assertGreater(max(blue_pixels(p) for p in notice.pictures), 20, "Hang Up Call in blue")
-        self.screen_a.wait_gone("^Hang Up Call$")
-        self.screen_b.wait_gone("^Hang Up Call$")
+        # A real call goes through the tap (Dial, then Hangup on A); its notices show blue text.
+        for item, caption, words, caption_b in (("d", "Connect Message", "CONNECT", "Incoming Call"),
+                                                ("h", "Hang Up Call", "Hanging Up Call To Remote", "Hang Up Call")):
+            notice = self.screen_a.watch_dialog(caption)
+            self.screen_a.keys(self.a.window, "alt+c", item)
+            notice.expect(words)
+            self.assertGreater(max(blue_pixels(p) for p in notice.pictures), 20, caption + " in blue")
+            self.screen_a.wait_gone("^%s$" % caption)
+            self.screen_b.wait_gone("^%s$" % caption_b)
         self.assertTrue(self.a.alive() and self.b.alive())
 
 

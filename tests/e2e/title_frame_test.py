@@ -4,7 +4,6 @@ pop-up of 330 x 210 at 150, 130 with a dialog frame around the picture, not a
 borderless area."""
 import os
 import re
-import shutil
 import struct
 import subprocess
 import sys
@@ -12,6 +11,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import cases  # noqa: E402
 import desktop  # noqa: E402
 import sides  # noqa: E402
 from desktop import wait_for  # noqa: E402
@@ -30,30 +30,30 @@ def bitmap_file(width, height, rgb):
     return header + info + pixels
 
 
-class TitleFrame(unittest.TestCase):
-    def setUp(self):
-        self.root = sides.scratch("title")
-        self.cable = desktop.PseudoTerminalPair(self.root)
-        self.screen = desktop.Display()
-        self.folder = sides.make_side(os.path.join(self.root, "A"), self.cable.a, None)
-        with open(os.path.join(self.folder, "WINKRVN"), "wb") as f:
-            f.write(bitmap_file(200, 120, GREEN))
-        self.log = open(os.path.join(self.root, "a.log"), "wb")
-        self.proc = subprocess.Popen([sides.WINKRVN], cwd=self.folder, env=self.screen.env, stdout=self.log,
-                                     stderr=self.log)
+class Started(desktop.Program):
+    """WINKRVN started without waiting for its main window (the title window comes
+    first), and killed at the end."""
 
-    def tearDown(self):
-        failed = any(err for test, err in (self._outcome.result.errors + self._outcome.result.failures)
-                     if test is self)
+    def __init__(self, display, folder, binary, log):
+        self.display = display
+        self.log = open(log, "wb")
+        self.proc = subprocess.Popen([binary], cwd=folder, env=display.env, stdout=self.log, stderr=self.log)
+
+    def stop(self):
         self.proc.kill()
         self.proc.wait(10)
         self.log.close()
-        self.screen.close()
-        self.cable.close()
-        if failed:
-            print("\nscreen and logs kept in", self.root, file=sys.stderr)
-        else:
-            shutil.rmtree(self.root, ignore_errors=True)
+
+
+class TitleFrame(cases.OneSide):
+    name = "title"
+
+    def prepare(self):
+        with open(os.path.join(self.folder, "WINKRVN"), "wb") as f:
+            f.write(bitmap_file(200, 120, GREEN))
+
+    def start_program(self):
+        return Started(self.screen, self.folder, sides.WINKRVN, os.path.join(self.root, "a.log"))
 
     def title_window(self):
         for window in self.screen.xdotool("search", "--onlyvisible", "--class", "WINKRVN").split():

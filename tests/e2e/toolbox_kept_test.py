@@ -5,42 +5,22 @@ to it (a close, an iconify) leaves it to come back with F1, with the next dialog
 with its owner."""
 import os
 import re
-import shutil
 import sys
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import desktop  # noqa: E402
-import sides  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cases  # noqa: E402
 from desktop import wait_for  # noqa: E402
 
 MWM_FUNCTIONS, MWM_FUNC_ALL, MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE, MWM_FUNC_CLOSE = 1, 1, 8, 16, 32
 
 
-class ToolboxKept(unittest.TestCase):
-    def setUp(self):
-        self.root = sides.scratch("toolbox")
-        self.cable = desktop.PseudoTerminalPair(self.root)
-        self.screen = desktop.Display()
-        folder = sides.make_side(os.path.join(self.root, "A"), self.cable.a, None)
-        self.program = desktop.Program(self.screen, folder, sides.WINKRVN, os.path.join(self.root, "a.log"))
-        self.toolbox = self.screen.wait_window("^ToolBox$")
+class ToolboxKept(cases.OneSide):
+    name = "toolbox"
 
-    def tearDown(self):
-        failed = any(err for test, err in (self._outcome.result.errors + self._outcome.result.failures)
-                     if test is self)
-        if failed:
-            try:
-                self.screen.save(os.path.join(self.root, "screen.png"))
-            except Exception:
-                pass
-            print("\nscreen and logs kept in", self.root, file=sys.stderr)
-        self.program.stop()
-        self.screen.close()
-        self.cable.close()
-        if not failed:
-            shutil.rmtree(self.root, ignore_errors=True)
+    def setUp(self):
+        super().setUp()
+        self.toolbox = self.screen.wait_window("^ToolBox$")
 
     def shown(self):
         return self.toolbox in self.screen.windows("^ToolBox$")
