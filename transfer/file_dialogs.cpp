@@ -16,7 +16,7 @@ namespace transfer {
 
 namespace {
 
-constexpr std::size_t kFileChars = 128;   // file buffers, terminator included
+constexpr std::size_t kTitleChars = 128;
 constexpr std::size_t kFilterChars = 255;
 
 int g_transmitFilter = 1;
@@ -30,10 +30,10 @@ std::string LoadText(int id, std::size_t chars) {
 platform::OpenFileName Dialog(platform::Hwnd owner, const std::string& filter, int filterIndex) {
     platform::OpenFileName ofn;
     ofn.owner = owner;
-    ofn.title = LoadText(resources::kTransferTitle, kFileChars);
+    ofn.title = LoadText(resources::kTransferTitle, kTitleChars);
     ofn.filters = platform::SplitFilterString(filter);
     ofn.filterIndex = filterIndex;
-    ofn.maxFile = kFileChars;
+    ofn.maxFile = 0;   // a path of any length: the path is not a byte-exact interface
     ofn.initialDir = platform::GetCurrentDirectory();
     ofn.pathMustExist = true;
     ofn.hideReadOnly = true;

@@ -56,6 +56,21 @@ TEST_F(Sending, PutsTheShortNameOnTheLineBeforeTheCallFromTheFilesDirectory) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(Sending, AFileWhosePathIs128CharactersOrMoreIsSent) {
+    StartConnected();
+    const std::string deep = "DEEP" + std::string(150, 'D');
+    fs::create_directories(scratch_ / deep);
+    WriteFile(deep + "/SALES.PRS", "slides");
+    const std::string path = (scratch_ / deep / "SALES.PRS").string();
+    ASSERT_GE(path.size(), 128u);
+    platform::testing::QueueFileDialogAnswer(path, 1);
+    Command(86);
+    ASSERT_EQ(calls().size(), 1u) << "the chosen file is sent, not silently dropped";
+    EXPECT_EQ(calls()[0].file, "SALES.PRS");
+    EXPECT_EQ(fs::path(calls()[0].directory), scratch_ / deep);
+    EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(Sending, ACancelledDialogSendsNothingAndEachDialogKeepsItsOwnFilter) {
     StartConnected();
     WriteFile("PIC.BMP", "bm");
