@@ -162,9 +162,14 @@ void OnDrained(Port& p) {
     if (p.line->outputPending() < static_cast<std::size_t>(p.transmitTrigger)) Post(p, CN_TRANSMIT);
 }
 
-std::unique_ptr<detail::CommDevice> OpenDevice(const std::string& device) {
-    if (device.rfind(kMemoryPrefix, 0) == 0) return detail::OpenMemoryDevice(device.substr(7));
-    return detail::OpenSerialDevice(device);
+std::unique_ptr<detail::CommDevice> OpenDevice(const std::string& device, CommOpenError& why) {
+    if (device.rfind(kMemoryPrefix, 0) == 0) return detail::OpenMemoryDevice(device.substr(7), why);
+    return detail::OpenSerialDevice(device, why);
+}
+
+std::array<CommOpenError, kPortCount>& OpenErrors() {
+    static std::array<CommOpenError, kPortCount> errors;
+    return errors;
 }
 
 }  // namespace
@@ -192,13 +197,23 @@ std::string GetCommDevice(const std::string& portName) {
 int OpenComm(const std::string& portName, std::uint16_t inQueue, std::uint16_t outQueue) {
     const int index = PortIndex(portName);
     if (index < 0) return -1;
+    CommOpenError& why = OpenErrors()[static_cast<std::size_t>(index)];
+    why = CommOpenError{CommOpenFailure::None, GetCommDevice(portName), {}};
     auto& slot = Ports()[static_cast<std::size_t>(index)];
-    if (slot) return -2;
+    if (slot) {
+        why.kind = CommOpenFailure::AlreadyOpen;
+        return -2;
+    }
     auto port = std::make_unique<Port>();
     port->id = index;
-    port->device = GetCommDevice(portName);
-    port->line = OpenDevice(port->device);
-    if (!port->line) return -1;
+    port->device = why.device;
+    CommOpenError failure;
+    port->line = OpenDevice(port->device, failure);
+    if (!port->line) {
+        why.kind = failure.kind == CommOpenFailure::None ? CommOpenFailure::Other : failure.kind;
+        why.systemReason = failure.systemReason;
+        return -1;
+    }
     port->inCapacity = std::max<std::size_t>(inQueue, 1);
     port->outCapacity = std::max<std::size_t>(outQueue, 1);
     port->quiet = std::make_unique<QTimer>();
@@ -218,6 +233,12 @@ int OpenComm(const std::string& portName, std::uint16_t inQueue, std::uint16_t o
     slot = std::move(port);
     Pump(*p);
     return index;
+}
+
+CommOpenError LastCommOpenError(const std::string& portName) {
+    const int index = PortIndex(portName);
+    if (index < 0) return CommOpenError{CommOpenFailure::UnknownPort, {}, {}};
+    return OpenErrors()[static_cast<std::size_t>(index)];
 }
 
 int CloseComm(int id) {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/comm.h"
+
 namespace platform::detail {
 
 // Line settings as the device applies them. Software flow control is never asked
@@ -55,10 +57,10 @@ protected:
 };
 
 // A termios device path ("/dev/ttyUSB0", a pseudo-terminal); nullptr when it cannot
-// be opened.
-std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path);
+// be opened, with the reason in why.
+std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path, CommOpenError& why);
 // The in-memory line NAME of a "memory:NAME" device; nullptr when the test made it
-// unopenable.
-std::unique_ptr<CommDevice> OpenMemoryDevice(const std::string& name);
+// unopenable (the reason the test gave in why).
+std::unique_ptr<CommDevice> OpenMemoryDevice(const std::string& name, CommOpenError& why);
 
 }  // namespace platform::detail

@@ -27,6 +27,7 @@ struct MemoryLine {
     std::vector<LaterAnswer> later;   // in the order they were given
     std::function<void(const std::vector<std::uint8_t>&)> farEnd;
     bool openable = true;
+    CommOpenError refusal{CommOpenFailure::Other, {}, {}};   // what an unopenable line reports
     MemoryDevice* open = nullptr;
 };
 
@@ -102,8 +103,10 @@ void DeliverDueMemoryBytes() {
     }
 }
 
-std::unique_ptr<CommDevice> OpenMemoryDevice(const std::string& name) {
+std::unique_ptr<CommDevice> OpenMemoryDevice(const std::string& name, CommOpenError& why) {
     MemoryLine& line = Lines()[name];
+    if (line.open) why = {CommOpenFailure::InUse, {}, "Device or resource busy"};
+    else if (!line.openable) why = line.refusal;
     if (!line.openable || line.open) return nullptr;
     return std::make_unique<MemoryDevice>(name);
 }
@@ -113,6 +116,7 @@ std::unique_ptr<CommDevice> OpenMemoryDevice(const std::string& name) {
 namespace platform::testing {
 
 using detail::Lines;
+using detail::MemoryLine;
 
 namespace {
 // Tests may name a line by its own name or by its device ("memory:NAME").
@@ -144,7 +148,17 @@ void MemoryPortSetError(const std::string& name, std::uint16_t errorBits) {
         device->events().lineError(errorBits);
 }
 
-void MemoryPortSetOpenable(const std::string& name, bool openable) { Lines()[LineName(name)].openable = openable; }
+void MemoryPortSetOpenable(const std::string& name, bool openable) {
+    MemoryLine& line = Lines()[LineName(name)];
+    line.openable = openable;
+    line.refusal = {CommOpenFailure::Other, {}, {}};
+}
+
+void MemoryPortRefuseOpen(const std::string& name, CommOpenFailure kind, const std::string& systemReason) {
+    MemoryLine& line = Lines()[LineName(name)];
+    line.openable = false;
+    line.refusal = {kind, {}, systemReason};
+}
 
 void MemoryPortQuiet(const std::string& name) {
     if (auto* device = detail::OpenOn(LineName(name)); device && device->events().lineQuiet) device->events().lineQuiet();

@@ -1,4 +1,5 @@
 // Termios devices (serial ports, USB adapters, pseudo-terminals) through QSerialPort.
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -24,6 +25,29 @@ public:
         QObject::connect(&port_, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) { OnError(e); });
         StartCarrierWatch();
         return true;
+    }
+
+    // Why open() failed: QSerialPort says "permission" both for a device the user may
+    // not use and for one that another program holds; the file's own rights tell them apart.
+    CommOpenError openFailure() const {
+        CommOpenError why;
+        why.systemReason = port_.errorString().toStdString();
+        const QFileInfo file(port_.portName().startsWith(QLatin1Char('/')) ? port_.portName()
+                                                                           : QStringLiteral("/dev/") + port_.portName());
+        switch (port_.error()) {
+            case QSerialPort::DeviceNotFoundError: why.kind = CommOpenFailure::NoSuchDevice; break;
+            case QSerialPort::PermissionError:
+                why.kind = file.isReadable() && file.isWritable() ? CommOpenFailure::InUse
+                                                                  : CommOpenFailure::PermissionDenied;
+                break;
+            default:
+                if (!file.exists()) why.kind = CommOpenFailure::NoSuchDevice;
+                else if (!file.isReadable() || !file.isWritable()) why.kind = CommOpenFailure::PermissionDenied;
+                else if (file.isFile() || file.isDir()) why.kind = CommOpenFailure::NotSerial;
+                else why.kind = CommOpenFailure::Other;
+                break;
+        }
+        return why;
     }
 
     bool apply(const LineSettings& s) override {
@@ -142,9 +166,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path) {
+std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path, CommOpenError& why) {
     auto device = std::make_unique<SerialDevice>(path);
-    if (!device->open()) return nullptr;
+    if (!device->open()) {
+        why = device->openFailure();
+        return nullptr;
+    }
     return device;
 }
 
