@@ -14,10 +14,11 @@ namespace {
 
 constexpr const char* kChooseAnother = "Choose another file in File > Load File.";
 
-// Where a name without a directory is looked for: the current directory.
+// Where a bare name was found by the file search, or where it would lie in the
+// current directory.
 std::string Located(const std::string& path) {
     if (path.find('/') != std::string::npos) return path;
-    return platform::GetCurrentDirectory() + "/" + path;
+    return platform::SearchFile(path).value_or(platform::GetCurrentDirectory() + "/" + path);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -49,8 +50,8 @@ std::string UnreadableFileDetail(const std::string& path, const std::string& kin
     if (by == LoadAsked::ByPeer) {
         const std::string opened = "The other side opened " + BaseName(path) + "; ";
         if (!exists)
-            return opened + "this side looks for its own copy in " + FolderOf(file) +
-                   " and found none. Copy the file there and open it with File > Load File.";
+            return opened + "this side looks for its own copy in the current folder, " + FolderOf(file) +
+                   ", and found none. Copy the file there and open it with File > Load File.";
         return opened + "this side's copy, " + file + ", could not be read as a " + kind +
                ". Copy the file again from the other side.";
     }
