@@ -72,6 +72,7 @@ inline constexpr WParam VK_DOWN = 0x28;
 inline constexpr WParam VK_INSERT = 0x2D;
 inline constexpr WParam VK_DELETE = 0x2E;
 inline constexpr WParam VK_F10 = 0x79;
+inline constexpr WParam VK_F11 = 0x7A;
 // WM_SETTEXT takes a const std::string* in the long parameter; WM_GETTEXT a std::string*.
 
 // ---- window classes -----------------------------------------------------------
