@@ -66,7 +66,9 @@ bool ShowDocumentWindow(const std::string& path, const std::string& title) {
         QObject::connect(close, &QShortcut::activated, g_reader.data(), &QWidget::close);
     }
     g_reader->setWindowTitle(wm::ToQt(title));
-    if (g_readerPath != path) g_reader->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    // A window the user closed is gone (deleted on close); a new one starts empty.
+    const QUrl source = QUrl::fromLocalFile(file.absoluteFilePath());
+    if (g_reader->source() != source) g_reader->setSource(source);
     g_readerPath = path;
     g_reader->show();
     // Opened from a modal dialog, the window would be shut out by it until the dialog
