@@ -4,6 +4,8 @@
 
 #include "link/link_internal.h"
 #include "platform/comm.h"
+#include "platform/files.h"
+#include "platform/module.h"
 
 namespace line {
 
@@ -79,6 +81,25 @@ std::string UndefinedPortDetail(const std::string& portNum) {
     const std::string path = Text(Link().modemsPath);
     return (path.empty() ? std::string("MODEMS.INI") : path) + " names the port \"" + portNum +
            "\"; the ports are COM1 to COM4. Set the port in Communications > Modem Setup.";
+}
+
+std::string PhoneBookComponentDetail(const std::string& componentName, bool entryMissing) {
+    const std::string file = platform::ComponentFile(componentName);
+    return "The phone book component " + file +
+           (entryMissing ? " lacks its entry Dialdir." : " was not found or could not be loaded.") +
+           " Install PC Corvane again; meanwhile type the number on the keypad.";
+}
+
+std::string PhoneBookFileDetail(const std::string& dataFile, bool writing) {
+    const std::string path = dataFile.find('/') != std::string::npos
+                                 ? dataFile
+                                 : platform::GetCurrentDirectory() + "/" + dataFile;
+    if (writing)
+        return "The phone book " + path + " could not be written. Check that its folder may be written and that the "
+                                          "disk has room.";
+    return "The phone book " + path +
+           " could not be read: it may be closed to this user or of another version. Move it away to start a new "
+           "phone book; meanwhile type the number on the keypad.";
 }
 
 std::string NoAnswerDetail(int seconds, const std::string& number, bool answering) {

@@ -19,6 +19,11 @@ std::string PortSettingsDetail(AdviceFrom where);
 std::string PortNotificationsDetail(AdviceFrom where);
 // Code 55: MODEMS.INI names a port that is none of COM1 to COM4.
 std::string UndefinedPortDetail(const std::string& portNum);
+// Codes 60 and 57: the phone-book component cannot be loaded, or lacks its entry.
+std::string PhoneBookComponentDetail(const std::string& componentName, bool entryMissing);
+// Codes 58, 59, 61 and 62: the phone book's data file could not be made, opened,
+// written or read.
+std::string PhoneBookFileDetail(const std::string& dataFile, bool writing);
 // Codes 42 and 64: no result within the wait, over a cable or from a modem.
 std::string NoAnswerDetail(int seconds, const std::string& number, bool answering);
 
