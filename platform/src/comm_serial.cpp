@@ -14,7 +14,7 @@ constexpr int kCarrierPollMs = 100;
 
 class SerialDevice final : public CommDevice {
 public:
-    explicit SerialDevice(const std::string& path) { port_.setPortName(QString::fromStdString(path)); }
+    explicit SerialDevice(const std::string& path) : path_(QString::fromStdString(path)) { port_.setPortName(path_); }
 
     bool open() {
         if (!port_.open(QIODevice::ReadWrite)) return false;
@@ -32,8 +32,7 @@ public:
     CommOpenError openFailure() const {
         CommOpenError why;
         why.systemReason = port_.errorString().toStdString();
-        const QFileInfo file(port_.portName().startsWith(QLatin1Char('/')) ? port_.portName()
-                                                                           : QStringLiteral("/dev/") + port_.portName());
+        const QFileInfo file(path_);
         switch (port_.error()) {
             case QSerialPort::DeviceNotFoundError: why.kind = CommOpenFailure::NoSuchDevice; break;
             case QSerialPort::PermissionError:
@@ -159,6 +158,7 @@ private:
         }
     }
 
+    QString path_;
     QSerialPort port_;
     QTimer carrierTimer_;
     std::optional<bool> carrier_;

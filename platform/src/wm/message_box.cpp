@@ -77,8 +77,9 @@ int MessageBox(Hwnd owner, const std::string& text, const std::string& caption, 
 
     QPointer<QMessageBox> box = new QMessageBox(IconOf(flags), ToQt(shownCaption), ToQt(text), QMessageBox::NoButton,
                                                 TopLevelWidget(owner));
-    // Qt's informative text: a paragraph of its own beneath the main text.
-    if (!detail.empty()) box->setInformativeText(ToQt(detail));
+    // Qt's informative text: a paragraph of its own beneath the main text. A detail
+    // names files, so it is read in the file system's encoding.
+    if (!detail.empty()) box->setInformativeText(PathToQt(detail));
     QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
     QPushButton* cancel = nullptr;
