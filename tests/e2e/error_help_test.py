@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Errors that say what to do and the user guide, through the running program under
-a window manager: a port whose device does not exist is named in the start-up error
-box with its device and the next step; a file of an unknown kind is named in the
-load error; F11 opens the user guide from the main window and from the About box."""
+"""Errors that say what to do, the load dialog's file types and the user guide,
+through the running program under a window manager: a port whose device does not
+exist is named in the start-up error box with its device and the next step; the
+load dialog offers PNG, JPEG, GIF and all files after its own filters; a file of an
+unknown kind is named in the load error; F11 opens the user guide from the main
+window and from the About box."""
 import os
 import shutil
 import subprocess
@@ -65,10 +67,31 @@ class ErrorsAndHelp(unittest.TestCase):
         self.dismiss("Error")
         window = s.wait_window("^PC Corvane")
 
-        # A file of a kind the program does not open: the load error names it.
+        # The load dialog lists the further picture forms and all files after its own
+        # filters; with all files it shows a file of any kind.
         s.keys(window, "alt+f", "l")
         dialog = s.wait_window("^Load A Presentation")
         s.activate(dialog)
+        s.xdotool("key", "Tab")        # from the file name to the file types
+        time.sleep(0.3)
+        s.xdotool("key", "alt+Down")   # their list drops down
+        x, y, w, h = s.geometry(dialog)
+
+        def listed():
+            shot = s.shot()
+            text = s.read_text(shot.crop((x, y, x + w, min(shot.height, y + h + 250))))
+            return text if "All Files (*)" in text else False
+        text = wait_for("the list of file types", listed, timeout=8)
+        for shown in ("Presentation Files (*.prs)", "(*.png)", "JPEG Files (*.jpg *.jpeg)", "GIF Files (*.gif)"):
+            self.assertIn(shown, text)
+        self.assertLess(text.index("Presentation Files"), text.index("(*.png)"), "after the program's own filters")
+        s.xdotool("key", "End")
+        s.xdotool("key", "Return")     # All Files
+        wait_for("notes.txt among the files", lambda: "notes.txt" in s.text_of(dialog), timeout=8)
+
+        # A file of a kind the program does not open: the load error names it.
+        s.xdotool("key", "shift+Tab")  # back to the file name
+        time.sleep(0.3)
         s.type("notes.txt")
         s.xdotool("key", "Return")
         text = s.read_dialog("Error", "does not open", timeout=15)
