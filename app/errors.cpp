@@ -88,11 +88,13 @@ std::string_view ErrorText(ErrorCode code) {
     return text.empty() ? kUndefinedErrorText : text;
 }
 
-void ReportError(ErrorCode code) {
+void ReportError(ErrorCode code) { ReportError(code, std::string()); }
+
+void ReportError(ErrorCode code, const std::string& detail) {
     // No caption of its own: the platform's default caption for message boxes.
     // A box that cannot be shown is treated like a dismissed one.
     platform::MessageBox(platform::GetFocus(), std::string(ErrorText(code)), std::string(),
-                         platform::MB_OK | platform::MB_ICONSTOP);
+                         platform::MB_OK | platform::MB_ICONSTOP, detail);
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace app {
@@ -18,5 +19,8 @@ std::string_view ErrorText(ErrorCode code);
 // Shows the text of code in a modal message box (OK button, stop icon, the default
 // caption) owned by the window that has the focus; returns when it is dismissed.
 void ReportError(ErrorCode code);
+// The same box with a second paragraph beneath the fixed text: the object concerned
+// (the port and its device, the file) and the next step. The fixed text is unchanged.
+void ReportError(ErrorCode code, const std::string& detail);
 
 }  // namespace app

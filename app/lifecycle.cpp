@@ -10,6 +10,7 @@
 #include "app/settings_path.h"
 #include "app/shell.h"
 #include "app/state.h"
+#include "app/user_guide.h"
 #include "link/link.h"
 #include "platform/gdi.h"
 #include "platform/memory.h"
@@ -96,6 +97,7 @@ platform::LResult OnCreate(platform::Hwnd window, platform::WParam wParam, platf
     protocol::ClearReceiveRing();
     RefreshLinkSign();
     platform::DragAcceptFiles(window, true);
+    InstallUserGuideKey();
 
     s.pointCursor = platform::LoadCursor(s.instance, resources::kPointingCursor);
     s.drawCursor = platform::LoadCursor(s.instance, resources::kDrawingCursor);

@@ -7,6 +7,7 @@
 
 #include "app/errors.h"
 #include "link/call_start.h"
+#include "link/error_details.h"
 #include "link/link.h"
 #include "link/link_internal.h"
 #include "link/modem_results.h"
@@ -48,7 +49,8 @@ CallStartWatch callStart;
 // return sent) once more every second, and a call given up could still be taken.
 void Report(app::ErrorCode code) {
     run->reporting = true;
-    app::ReportError(code);
+    // A time-out says which port waited; a cancel or a lack of memory needs no more.
+    app::ReportError(code, code == 64 ? NoAnswerDetail(kTimeOutSeconds, std::string(), true) : std::string());
     run->reporting = false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/shell.h"
 #include "app/errors.h"
+#include "link/error_details.h"
 #include "link/link.h"
 #include "link/link_internal.h"
 #include "platform/comm.h"
@@ -228,7 +229,7 @@ void Initialize(platform::Hwnd dialog) {
     auto& link = Link();
     const bool done = [&] {
         if (!OpenLinkPort(working.pendingPort)) {
-            ReportPortOpenFailure();
+            app::ReportError(37, PortOpenDetail(working.pendingPort, AdviceFrom::SetupDialog));
             CloseAfterFailure();
             return false;
         }
@@ -236,7 +237,7 @@ void Initialize(platform::Hwnd dialog) {
         SetBaudRate(working.pendingSpeed.Code(kFallbackSpeed));
         ToLink(working.modem);
         if (!ApplyPortState()) {
-            app::ReportError(38);
+            app::ReportError(38, PortSettingsDetail(AdviceFrom::SetupDialog));
             CloseAfterFailure();
             return false;
         }
@@ -253,7 +254,7 @@ void Initialize(platform::Hwnd dialog) {
         FreeTypeList();
         platform::FlushComm(LinkPort(), 1);
         if (!ArmPortNotifications(LinkPort(), app::State().mainWindow)) {
-            app::ReportError(66);
+            app::ReportError(66, PortNotificationsDetail(AdviceFrom::SetupDialog));
             CloseAfterFailure();
             return false;
         }
@@ -273,7 +274,7 @@ void Finish(platform::Hwnd dialog, bool reportArmFailure) {
     if (LinkPort() != 0xFF) {
         platform::FlushComm(LinkPort(), 1);
         if (!ArmPortNotifications(LinkPort(), app::State().mainWindow) && reportArmFailure) {
-            app::ReportError(66);
+            app::ReportError(66, PortNotificationsDetail(AdviceFrom::MainWindow));
             FallBackToNullModem();
         }
     }
@@ -290,17 +291,18 @@ void Exit(platform::Hwnd dialog) {
                                            platform::MB_ICONQUESTION | platform::MB_YESNO) == platform::IDYES;
     if (apply) {
         if (!OpenLinkPort(working.pendingPort)) {
-            ReportPortOpenFailure();
+            // The dialog ends after this: the way back to the port is through the menu.
+            app::ReportError(37, PortOpenDetail(working.pendingPort, AdviceFrom::MainWindow));
             FallBackToNullModem();
         } else {
             link.portChoice = working.pendingPort;
             SetBaudRate(speed);
             ToLink(working.modem);
             if (!ApplyPortState()) {
-                app::ReportError(38);
+                app::ReportError(38, PortSettingsDetail(AdviceFrom::MainWindow));
                 FallBackToNullModem();
             } else if (!ArmPortNotifications(LinkPort(), app::State().mainWindow)) {
-                app::ReportError(66);
+                app::ReportError(66, PortNotificationsDetail(AdviceFrom::MainWindow));
                 FallBackToNullModem();
             } else if (!working.modem.init.empty()) {
                 const auto ok = InitialiseModem(dialog);

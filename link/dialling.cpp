@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/errors.h"
+#include "link/error_details.h"
 #include "link/link.h"
 #include "link/link_internal.h"
 #include "link/modem_results.h"
@@ -40,15 +41,16 @@ struct DialRun {
     ResponseMatcher matcher{kDialResponses};
     ResponseMatcher furtherFailures{kFurtherFailures};
     NumericResults numeric;   // a modem's numeric results, past the echo of the dial command
+    std::string number;       // what was dialled, for the report of a time-out
 };
 std::optional<DialRun> run;
 
 // A report's box runs its own message loop while the timer goes on: the ticks that
 // come meanwhile are let pass, or the time-out would be reported (and a carriage
 // return sent) once more every second until the user dismissed the first box.
-void Report(app::ErrorCode code) {
+void Report(app::ErrorCode code, const std::string& detail = {}) {
     run->reporting = true;
-    app::ReportError(code);
+    app::ReportError(code, detail);
     run->reporting = false;
 }
 
@@ -97,6 +99,7 @@ void Open(platform::Hwnd dialog, platform::LParam lParam) {
     platform::SetDlgItemText(dialog, kLabelText, texts[1]);
     std::string command = Text(Link().dialPrefix) + number + "\r";
     run->numeric = NumericResults(Text(Link().dialPrefix) + number);
+    run->number = number;
     if (IsCableLink()) command += "\n";
     platform::SetDlgItemText(dialog, kNumberText, IsCableLink() ? Text(Link().modemName) : number);
     platform::Hglobal block = MakeTextBlock({command});
@@ -121,7 +124,7 @@ void Tick(platform::Hwnd dialog) {
             Report(40);
         } else {
             const std::uint32_t sentAt = platform::GetTickCount();
-            Report(42);
+            Report(42, NoAnswerDetail(kTimeOutSeconds, run->number, false));
             DiscardAbortAnswer(sentAt);
             CloseDialling(dialog);
             return;

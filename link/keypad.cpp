@@ -6,6 +6,7 @@
 #include "app/errors.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "link/error_details.h"
 #include "link/link.h"
 #include "link/link_internal.h"
 #include "platform/comm.h"
@@ -192,12 +193,12 @@ int PickFromPhoneBook(platform::Hwnd owner, char (&number)[26], char (&label)[30
     platform::LoadString(instance, resources::kPhoneBookComponent, component, 127);
     const platform::Hmodule module = platform::LoadLibrary(component);
     if (!module) {
-        app::ReportError(60);
+        app::ReportError(60, PhoneBookComponentDetail(component, false));
         return 0;
     }
     const auto entry = reinterpret_cast<DialdirEntry>(platform::GetProcAddress(module, "Dialdir"));
     if (!entry) {
-        app::ReportError(57);
+        app::ReportError(57, PhoneBookComponentDetail(component, true));
         platform::FreeLibrary(module);
         return 0;
     }
@@ -213,7 +214,9 @@ int PickFromPhoneBook(platform::Hwnd owner, char (&number)[26], char (&label)[30
 
     static constexpr std::array<app::ErrorCode, 5> kFailures = {58, 59, 61, 62, 63};
     if (r >= -5 && r <= -1) {
-        app::ReportError(kFailures[static_cast<std::size_t>(-r - 1)]);
+        const app::ErrorCode code = kFailures[static_cast<std::size_t>(-r - 1)];
+        // 63 is a lack of memory: nothing about the file would help.
+        app::ReportError(code, code == 63 ? std::string() : PhoneBookFileDetail(dataFile, code == 58 || code == 61));
     } else if (speed != 0 && number[0] != '\0') {
         const std::uint16_t code = SpeedCodeOfPhoneBook(speed);
         platform::Dcb dcb = platform::DcbFromBytes(Link().portState);

@@ -39,9 +39,6 @@ inline constexpr std::uint16_t kFirstPortChoice = 107;   // COM1
 inline constexpr std::uint16_t kLastPortChoice = 110;    // COM4
 inline constexpr const char* kNullModem = "Null Modem";
 
-// ErrorCode 37 for a port that did not open, followed by the reason the comm driver
-// gives, when it gives one, in a box of its own.
-void ReportPortOpenFailure();
 
 // "COM1".."COM4" for the port choices 107..110; empty for any other value.
 std::string PortName(std::uint16_t portChoice);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/errors.h"
+#include "link/error_details.h"
 #include "link/link.h"
 #include "link/link_internal.h"
 #include "link/modem_results.h"
@@ -99,12 +100,12 @@ int SetUpDefaultModem(platform::Hwnd owner) {
 
     const std::uint16_t choice = PortChoiceOf(ini.portNum);
     if (!choice) {
-        app::ReportError(55);
+        app::ReportError(55, UndefinedPortDetail(ini.portNum));
         return 0;
     }
     link.portChoice = choice;
     if (!OpenLinkPort(choice)) {
-        ReportPortOpenFailure();
+        app::ReportError(37, PortOpenDetail(choice, AdviceFrom::MainWindow));
         FallBackToNullModem();
         return 0;
     }
@@ -127,12 +128,12 @@ int SetUpDefaultModem(platform::Hwnd owner) {
     SetText(link.hangupString, ini.hangup);
 
     if (platform::SetCommState(dcb) < 0) {
-        app::ReportError(38);
+        app::ReportError(38, PortSettingsDetail(AdviceFrom::MainWindow));
         FallBackToNullModem();
         return 0;
     }
     if (!ArmPortNotifications(LinkPort(), owner)) {
-        app::ReportError(39);
+        app::ReportError(39, PortNotificationsDetail(AdviceFrom::MainWindow));
         FallBackToNullModem();
         return 0;
     }

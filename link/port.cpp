@@ -45,15 +45,6 @@ bool OpenLinkPort(std::uint16_t portChoice) {
     return id >= 0;
 }
 
-void ReportPortOpenFailure() {
-    app::ReportError(37);
-    // The device's own reason (the internet modem's listening port in use, a device
-    // path that does not exist), for the user to know what to change.
-    const std::string reason = platform::CommOpenError();
-    if (!reason.empty())
-        platform::MessageBox(platform::GetFocus(), reason, "Communications Port", platform::MB_OK | platform::MB_ICONSTOP);
-}
-
 bool ArmPortNotifications(int port, platform::Hwnd window) {
     platform::SetCommEventMask(port, 0xFFFF);
     const bool ok = platform::EnableCommNotification(port, window, kReceiveThreshold, 0);

@@ -18,6 +18,7 @@
 #include "platform/resources.h"
 #include "platform/window.h"
 #include "presentation/dialogs.h"
+#include "presentation/load_details.h"
 #include "presentation/display.h"
 #include "presentation/presentation_file.h"
 #include "presentation/slide_selection.h"
@@ -203,6 +204,8 @@ void ClosePresentationState() {
     p.loaded = false;
 }
 
+LoadAsked AskedBy(platform::WParam id) { return id == kLoadFile ? LoadAsked::ByUser : LoadAsked::ByPeer; }
+
 void LoadPresentation(platform::Hwnd window, platform::WParam id, std::string path) {
     app::AppState& s = S();
     Presentation& p = s.presentation;
@@ -212,7 +215,7 @@ void LoadPresentation(platform::Hwnd window, platform::WParam id, std::string pa
     // A file without slides opens but has nothing to show: it counts as a failed load.
     if (OpenPresentation(path) != 0 || p.slideCount == 0) {
         if (p.isOpen()) ClosePresentationState();
-        app::ReportError(0);
+        app::ReportError(0, UnreadableFileDetail(path, "presentation", AskedBy(id)));
         if (s.loadedPicture) platform::GlobalFree(s.loadedPicture);
         s.loadedPicture = 0;
         CloseWaitDialog(wait);
@@ -244,7 +247,7 @@ void LoadPicture(platform::Hwnd window, platform::WParam id, std::string path, c
     }
     const auto loadMedia = reinterpret_cast<LoadMediaEntry>(platform::GetProcAddress(module, "LoadMedia"));
     if (!loadMedia) {
-        app::ReportError(20);
+        app::ReportError(20, PictureComponentDetail(component));
         CloseWaitDialog(wait);
         platform::FreeLibrary(module);
         return;
@@ -270,9 +273,9 @@ void LoadPicture(platform::Hwnd window, platform::WParam id, std::string path, c
                 app::ReportError(14);
             }
             break;
-        case -1: app::ReportError(1); break;
-        case -2: app::ReportError(2); break;
-        case -3: app::ReportError(19); break;
+        case -1: app::ReportError(1, UnreadableFileDetail(path, "BMP picture", AskedBy(id))); break;
+        case -2: app::ReportError(2, UnreadableFileDetail(path, "PCX picture", AskedBy(id))); break;
+        case -3: app::ReportError(19, UnsupportedFileDetail(path, AskedBy(id))); break;
         default: break;
     }
     // Whatever the component left behind without success is not shown later.

@@ -1,6 +1,8 @@
 // The light-grey look of the presentation dialogs, the wait dialogs, and the
 // file-open dialog of Load File.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/shell.h"
 #include "app/state.h"
@@ -18,6 +20,16 @@ namespace {
 constexpr int kLoadFileTitle = 5;
 constexpr int kLoadFileFilter = 11;
 constexpr std::size_t kTitleChars = 29;     // a 30-byte buffer
+
+// After the string table's filters: the other picture forms the picture reader takes,
+// every form at once, and all files.
+const std::vector<std::pair<std::string, std::string>> kFurtherFilters = {
+    {"PNG Files", "*.png"},
+    {"JPEG Files", "*.jpg;*.jpeg"},
+    {"GIF Files", "*.gif"},
+    {"All Presentations and Pictures", "*.prs;*.bmp;*.pcx;*.png;*.jpg;*.jpeg;*.gif"},
+    {"All Files", "*"},
+};
 
 // The filter the user last chose, remembered for the run (0 at the first call).
 int g_filterIndex = 0;
@@ -55,6 +67,7 @@ bool AskFileToLoad(std::string& path) {
     std::string filter;
     platform::LoadString(s.instance, kLoadFileFilter, filter);
     ofn.filters = platform::SplitFilterString(filter);
+    ofn.extraFilters = kFurtherFilters;
     ofn.filterIndex = g_filterIndex;
     // The chosen path is kept whole, however deep: it is no fixed buffer of an interface.
     ofn.maxFile = 0;

@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "link/link.h"
 #include "platform/module.h"
+#include "transfer/error_details.h"
 #include "platform/resources.h"
 #include "resources/resources.h"
 
@@ -28,12 +29,12 @@ TransferComponent::TransferComponent(const char* entry, app::ErrorCode missingEn
     // The platform's loader shows no box of its own for a missing library.
     module_ = platform::LoadLibrary(name);
     if (!module_) {
-        app::ReportError(kComponentMissing);
+        app::ReportError(kComponentMissing, ComponentMissingDetail(platform::ComponentFile(name)));
         return;
     }
     entry_ = reinterpret_cast<TransferEntry>(platform::GetProcAddress(module_, entry));
     if (!entry_) {
-        app::ReportError(missingEntry);
+        app::ReportError(missingEntry, EntryMissingDetail(platform::ComponentFile(name), entry));
         platform::FreeLibrary(module_);
         module_ = 0;
     }
@@ -61,8 +62,10 @@ std::int16_t TransferComponent::call(platform::Hwnd mainWindow, const char* file
     return result;
 }
 
-void ReportTransferResult(std::int16_t result) {
-    if (result >= -4 && result <= -1) app::ReportError(static_cast<app::ErrorCode>(kFirstResultCode - 1 - result));
+void ReportTransferResult(std::int16_t result, const TransferSubject& subject) {
+    if (result >= -4 && result <= -1)
+        app::ReportError(static_cast<app::ErrorCode>(kFirstResultCode - 1 - result),
+                         TransferResultDetail(result, subject));
 }
 
 }  // namespace transfer

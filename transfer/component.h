@@ -7,6 +7,7 @@
 #include "app/errors.h"
 #include "link/link_config.h"
 #include "platform/types.h"
+#include "transfer/error_details.h"
 
 namespace transfer {
 
@@ -34,7 +35,8 @@ private:
     bool sending_ = false;
 };
 
-// Reports a component result: -1 to -4 as codes 51 to 54, anything else not at all.
-void ReportTransferResult(std::int16_t result);
+// Reports a component result: -1 to -4 as codes 51 to 54 with the file concerned,
+// anything else not at all.
+void ReportTransferResult(std::int16_t result, const TransferSubject& subject);
 
 }  // namespace transfer

@@ -74,7 +74,7 @@ void ReceiveFile(platform::Hwnd mainWindow, const std::string& name) {
     const std::string targetName = NameAndExtension(target);
     const std::int16_t result = component.call(mainWindow, target.c_str(), targetName.c_str());
     if (result != 0) RemovePartialFile(target);
-    ReportTransferResult(result);
+    ReportTransferResult(result, TransferSubject{false, target});
 }
 
 std::optional<std::string> OfferedName(platform::LParam payload) {

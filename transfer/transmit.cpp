@@ -26,7 +26,7 @@ void TransmitFile(platform::Hwnd mainWindow) {
     protocol::PacketData offer;
     offer.path = &name;
     protocol::SendPeerPacket(kFileOfferPacket, offer);
-    ReportTransferResult(component.call(mainWindow, name.c_str(), title.c_str()));
+    ReportTransferResult(component.call(mainWindow, name.c_str(), title.c_str()), TransferSubject{true, name});
 }
 
 }  // namespace transfer

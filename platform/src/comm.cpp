@@ -164,26 +164,20 @@ void OnDrained(Port& p) {
     if (p.line->outputPending() < static_cast<std::size_t>(p.transmitTrigger)) Post(p, CN_TRANSMIT);
 }
 
-std::string& LastOpenError() {
-    static auto* text = new std::string();
-    return *text;
-}
-
-// The device a port maps to; nullptr, with a sentence for the user in LastOpenError
-// when the device gives a reason, when it cannot be opened.
-std::unique_ptr<detail::CommDevice> OpenDevice(const std::string& portName, const std::string& device) {
-    if (device.rfind(kMemoryPrefix, 0) == 0) return detail::OpenMemoryDevice(device.substr(7));
-    std::string reason;
+std::unique_ptr<detail::CommDevice> OpenDevice(const std::string& device, CommOpenError& why) {
+    if (device.rfind(kMemoryPrefix, 0) == 0) return detail::OpenMemoryDevice(device.substr(7), why);
     if (device.rfind(kModemPrefix, 0) == 0) {
-        auto modem = detail::OpenModemDevice(device.substr(std::string_view(kModemPrefix).size()), reason);
-        if (!modem) LastOpenError() = portName + ": " + reason;
+        std::string sentence;
+        auto modem = detail::OpenModemDevice(device.substr(std::string_view(kModemPrefix).size()), sentence);
+        if (!modem) why = {CommOpenFailure::DeviceRefused, device, sentence};
         return modem;
     }
-    auto serial = detail::OpenSerialDevice(device, reason);
-    if (!serial)
-        LastOpenError() = portName + ": cannot open " + device + " (" + reason + "); change " + portName +
-                          "= under [Devices] in MODEMS.INI";
-    return serial;
+    return detail::OpenSerialDevice(device, why);
+}
+
+std::array<CommOpenError, kPortCount>& OpenErrors() {
+    static std::array<CommOpenError, kPortCount> errors;
+    return errors;
 }
 
 }  // namespace
@@ -209,16 +203,25 @@ std::string GetCommDevice(const std::string& portName) {
 // ---- open and close ----
 
 int OpenComm(const std::string& portName, std::uint16_t inQueue, std::uint16_t outQueue) {
-    LastOpenError().clear();
     const int index = PortIndex(portName);
     if (index < 0) return -1;
+    CommOpenError& why = OpenErrors()[static_cast<std::size_t>(index)];
+    why = CommOpenError{CommOpenFailure::None, GetCommDevice(portName), {}};
     auto& slot = Ports()[static_cast<std::size_t>(index)];
-    if (slot) return -2;
+    if (slot) {
+        why.kind = CommOpenFailure::AlreadyOpen;
+        return -2;
+    }
     auto port = std::make_unique<Port>();
     port->id = index;
-    port->device = GetCommDevice(portName);
-    port->line = OpenDevice("COM" + std::to_string(index + 1), port->device);
-    if (!port->line) return -1;
+    port->device = why.device;
+    CommOpenError failure;
+    port->line = OpenDevice(port->device, failure);
+    if (!port->line) {
+        why.kind = failure.kind == CommOpenFailure::None ? CommOpenFailure::Other : failure.kind;
+        why.systemReason = failure.systemReason;
+        return -1;
+    }
     port->inCapacity = std::max<std::size_t>(inQueue, 1);
     port->outCapacity = std::max<std::size_t>(outQueue, 1);
     port->quiet = std::make_unique<QTimer>();
@@ -240,7 +243,11 @@ int OpenComm(const std::string& portName, std::uint16_t inQueue, std::uint16_t o
     return index;
 }
 
-std::string CommOpenError() { return LastOpenError(); }
+CommOpenError LastCommOpenError(const std::string& portName) {
+    const int index = PortIndex(portName);
+    if (index < 0) return CommOpenError{CommOpenFailure::UnknownPort, {}, {}};
+    return OpenErrors()[static_cast<std::size_t>(index)];
+}
 
 int CloseComm(int id) {
     Port* p = Find(id);

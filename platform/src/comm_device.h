@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/comm.h"
+
 namespace platform::detail {
 
 // Line settings as the device applies them. Software flow control is never asked
@@ -54,15 +56,15 @@ protected:
     DeviceEvents events_;
 };
 
-// A termios device path ("/dev/ttyUSB0", a pseudo-terminal); nullptr, with the
-// system's reason in error, when it cannot be opened.
-std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path, std::string& error);
+// A termios device path ("/dev/ttyUSB0", a pseudo-terminal); nullptr when it cannot
+// be opened, with the reason in why.
+std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path, CommOpenError& why);
 // The internet modem with the options that follow "modem:" (modem/options.h);
 // nullptr, with a sentence for the user in error, for wrong options or a listening
 // port that cannot be opened.
 std::unique_ptr<CommDevice> OpenModemDevice(const std::string& options, std::string& error);
 // The in-memory line NAME of a "memory:NAME" device; nullptr when the test made it
-// unopenable.
-std::unique_ptr<CommDevice> OpenMemoryDevice(const std::string& name);
+// unopenable (the reason the test gave in why).
+std::unique_ptr<CommDevice> OpenMemoryDevice(const std::string& name, CommOpenError& why);
 
 }  // namespace platform::detail

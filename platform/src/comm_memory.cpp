@@ -29,6 +29,7 @@ struct MemoryLine {
     std::function<void(const std::vector<std::uint8_t>&)> farEnd;
     bool openable = true;
     std::optional<bool> carrier;   // reported only once a test set it
+    CommOpenError refusal{CommOpenFailure::Other, {}, {}};   // what an unopenable line reports
     MemoryDevice* open = nullptr;
 };
 
@@ -104,8 +105,10 @@ void DeliverDueMemoryBytes() {
     }
 }
 
-std::unique_ptr<CommDevice> OpenMemoryDevice(const std::string& name) {
+std::unique_ptr<CommDevice> OpenMemoryDevice(const std::string& name, CommOpenError& why) {
     MemoryLine& line = Lines()[name];
+    if (line.open) why = {CommOpenFailure::InUse, {}, "Device or resource busy"};
+    else if (!line.openable) why = line.refusal;
     if (!line.openable || line.open) return nullptr;
     return std::make_unique<MemoryDevice>(name);
 }
@@ -115,6 +118,7 @@ std::unique_ptr<CommDevice> OpenMemoryDevice(const std::string& name) {
 namespace platform::testing {
 
 using detail::Lines;
+using detail::MemoryLine;
 
 namespace {
 // Tests may name a line by its own name or by its device ("memory:NAME").
@@ -152,7 +156,17 @@ void MemoryPortSetCarrier(const std::string& name, bool up) {
         device->events().carrierChanged(up);
 }
 
-void MemoryPortSetOpenable(const std::string& name, bool openable) { Lines()[LineName(name)].openable = openable; }
+void MemoryPortSetOpenable(const std::string& name, bool openable) {
+    MemoryLine& line = Lines()[LineName(name)];
+    line.openable = openable;
+    line.refusal = {CommOpenFailure::Other, {}, {}};
+}
+
+void MemoryPortRefuseOpen(const std::string& name, CommOpenFailure kind, const std::string& systemReason) {
+    MemoryLine& line = Lines()[LineName(name)];
+    line.openable = false;
+    line.refusal = {kind, {}, systemReason};
+}
 
 void MemoryPortQuiet(const std::string& name) {
     if (auto* device = detail::OpenOn(LineName(name)); device && device->events().lineQuiet) device->events().lineQuiet();

@@ -1,4 +1,5 @@
 // Termios devices (serial ports, USB adapters, pseudo-terminals) through QSerialPort.
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QTimer>
 
@@ -13,13 +14,10 @@ constexpr int kCarrierPollMs = 100;
 
 class SerialDevice final : public CommDevice {
 public:
-    explicit SerialDevice(const std::string& path) { port_.setPortName(QString::fromStdString(path)); }
+    explicit SerialDevice(const std::string& path) : path_(QString::fromStdString(path)) { port_.setPortName(path_); }
 
-    bool open(std::string& error) {
-        if (!port_.open(QIODevice::ReadWrite)) {
-            error = port_.errorString().toStdString();
-            return false;
-        }
+    bool open() {
+        if (!port_.open(QIODevice::ReadWrite)) return false;
         port_.setReadBufferSize(0);   // unbounded: bytes beyond the driver's queue wait here
         port_.setFlowControl(QSerialPort::NoFlowControl);
         QObject::connect(&port_, &QSerialPort::readyRead, [this] { Notify(events_.bytesArrived); });
@@ -27,6 +25,28 @@ public:
         QObject::connect(&port_, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) { OnError(e); });
         StartCarrierWatch();
         return true;
+    }
+
+    // Why open() failed: QSerialPort says "permission" both for a device the user may
+    // not use and for one that another program holds; the file's own rights tell them apart.
+    CommOpenError openFailure() const {
+        CommOpenError why;
+        why.systemReason = port_.errorString().toStdString();
+        const QFileInfo file(path_);
+        switch (port_.error()) {
+            case QSerialPort::DeviceNotFoundError: why.kind = CommOpenFailure::NoSuchDevice; break;
+            case QSerialPort::PermissionError:
+                why.kind = file.isReadable() && file.isWritable() ? CommOpenFailure::InUse
+                                                                  : CommOpenFailure::PermissionDenied;
+                break;
+            default:
+                if (!file.exists()) why.kind = CommOpenFailure::NoSuchDevice;
+                else if (!file.isReadable() || !file.isWritable()) why.kind = CommOpenFailure::PermissionDenied;
+                else if (file.isFile() || file.isDir()) why.kind = CommOpenFailure::NotSerial;
+                else why.kind = CommOpenFailure::Other;
+                break;
+        }
+        return why;
     }
 
     bool apply(const LineSettings& s) override {
@@ -138,6 +158,7 @@ private:
         }
     }
 
+    QString path_;
     QSerialPort port_;
     QTimer carrierTimer_;
     std::optional<bool> carrier_;
@@ -145,9 +166,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path, std::string& error) {
+std::unique_ptr<CommDevice> OpenSerialDevice(const std::string& path, CommOpenError& why) {
     auto device = std::make_unique<SerialDevice>(path);
-    if (!device->open(error)) return nullptr;
+    if (!device->open()) {
+        why = device->openFailure();
+        return nullptr;
+    }
     return device;
 }
 

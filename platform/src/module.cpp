@@ -124,4 +124,9 @@ std::string ProgramDirectory() {
 
 void SetComponentDirectory(const std::string& dir) { modules().componentDirectory = dir; }
 
+std::string ComponentFile(const std::string& componentName) {
+    const std::string& dir = modules().componentDirectory;
+    return (dir.empty() ? ProgramDirectory() : dir) + "/" + BaseName(componentName) + ".so";
+}
+
 }  // namespace platform

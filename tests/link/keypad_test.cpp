@@ -151,3 +151,22 @@ TEST_F(Keypad, NothingToDialOrNoPhoneBookIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Keypad, AMissingPhoneBookComponentIsNamedWhereItWasLookedFor) {
+    std::filesystem::create_directories(scratch_ / "no-components");
+    platform::SetComponentDirectory((scratch_ / "no-components").string());
+    RunKeypad([&](Hwnd dialog) {
+        Click(dialog, kPhoneBook);
+        Click(dialog, IDCANCEL);
+    });
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].text, "Unable To Locate DialDir.DLL file");
+    EXPECT_EQ(Boxes()[0].detail, "The phone book component " + (scratch_ / "no-components" / "DIALDIR.so").string() +
+                                     " was not found or could not be loaded. Install PC Corvane again; meanwhile "
+                                     "type the number on the keypad.");
+    platform::SetComponentDirectory("");
+}
+
+}  // namespace

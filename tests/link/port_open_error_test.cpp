@@ -1,6 +1,6 @@
-// A port that does not open: ErrorCode 37, then the comm driver's reason in a box of
-// its own when it has one (the internet modem's listening port held by another
-// program), so that the user knows what to change.
+// A port that does not open: ErrorCode 37 with the comm driver's reason beneath it
+// (the internet modem's listening port held by another program), so that the user
+// knows what to change.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -31,12 +31,14 @@ TEST_F(PortOpenError, TheDevicesReasonFollowsErrorCode37) {
                                 "Default Init=AT&FE0V1X4\nDefault Suffix=S0=1\n");
     Start();
     ::close(holder);
-    ASSERT_EQ(Boxes().size(), 2u);
+    ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].text, "Error Opening Communications Port");
-    EXPECT_EQ(Boxes()[1].text, "COM2: the internet modem cannot listen on 127.0.0.1:" + port +
-                                   " (address already in use); change listen= under [Devices] in MODEMS.INI or end "
-                                   "the program that holds that port");
-    EXPECT_EQ(Boxes()[1].caption, "Communications Port");
+    EXPECT_EQ(Boxes()[0].detail.rfind("COM2: the internet modem cannot listen on 127.0.0.1:" + port +
+                                          " (address already in use); change listen= under [Devices] in MODEMS.INI or "
+                                          "end the program that holds that port.",
+                                      0),
+              0u)
+        << Boxes()[0].detail;
     EXPECT_EQ(Link().portState[0], 0xFF);
     EXPECT_EQ(std::string(Link().modemName), "Null Modem");
 }

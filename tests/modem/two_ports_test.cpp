@@ -268,24 +268,25 @@ TEST_F(TwoPorts, PortsThatCannotOpenSayWhy) {
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
     const std::string port = std::to_string(holder.serverPort());
+    const auto why = [] { return platform::LastCommOpenError("COM3"); };
     EXPECT_LT(Open("COM3", "listen=" + port), 0);
-    EXPECT_EQ(platform::CommOpenError(),
-              "COM3: the internet modem cannot listen on 0.0.0.0:" + port +
-                  " (address already in use); change listen= under [Devices] in MODEMS.INI or end the program "
-                  "that holds that port");
+    EXPECT_EQ(why().kind, platform::CommOpenFailure::DeviceRefused);
+    EXPECT_EQ(why().systemReason, "the internet modem cannot listen on 0.0.0.0:" + port +
+                                      " (address already in use); change listen= under [Devices] in MODEMS.INI or "
+                                      "end the program that holds that port");
 
     EXPECT_LT(Open("COM3", "lisen=6400"), 0);
-    EXPECT_EQ(platform::CommOpenError(),
-              "COM3: the internet modem's settings are wrong: \"lisen=6400\" is no setting of the internet modem "
+    EXPECT_EQ(why().systemReason,
+              "the internet modem's settings are wrong: \"lisen=6400\" is no setting of the internet modem "
               "(it knows listen=[ADDR:]PORT, allow=ADDR[/BITS],... and directory=PATH); correct them under "
               "[Devices] in MODEMS.INI");
     EXPECT_LT(Open("COM3", "allow=300.1.2.3"), 0);
-    EXPECT_NE(platform::CommOpenError().find("\"300.1.2.3\", which is no address or network"), std::string::npos);
+    EXPECT_NE(why().systemReason.find("\"300.1.2.3\", which is no address or network"), std::string::npos);
     EXPECT_LT(Open("COM3", "listen=example.org:80"), 0);
-    EXPECT_NE(platform::CommOpenError().find("listen=example.org:80 is no address and port"), std::string::npos);
+    EXPECT_NE(why().systemReason.find("listen=example.org:80 is no address and port"), std::string::npos);
 
     EXPECT_GE(Open("COM3", ""), 0);
-    EXPECT_EQ(platform::CommOpenError(), "") << "a success leaves no reason behind";
+    EXPECT_EQ(why().kind, platform::CommOpenFailure::None) << "a success leaves no reason behind";
 }
 
 }  // namespace

@@ -47,6 +47,16 @@ TEST_F(MessageBoxes, QueuedAnswersAreTakenInOrderAndRecorded) {
     EXPECT_EQ(shown[1].owner, 0);
 }
 
+TEST_F(MessageBoxes, ADetailIsRecordedApartFromTheText) {
+    MessageBox(0, "Error Opening Communications Port", "", MB_OK | MB_ICONSTOP, "COM1 is the device /dev/ttyS0.");
+    MessageBox(0, "Error Initializing Com Port", "", MB_OK | MB_ICONSTOP);
+    const auto& shown = pt::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].text, "Error Opening Communications Port") << "the text is the one given, nothing added";
+    EXPECT_EQ(shown[0].detail, "COM1 is the device /dev/ttyS0.");
+    EXPECT_EQ(shown[1].detail, "") << "a box without detail has none";
+}
+
 TEST_F(MessageBoxes, OwnerIsAskedForTheBoxColour) {
     const Hwnd owner = wmtest::MakeWindow();
     Rec().log.clear();

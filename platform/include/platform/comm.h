@@ -88,9 +88,19 @@ std::string GetCommDevice(const std::string& portName);
 // Opens a port by name ("COM1"); its id (0..3), or a negative value on failure
 // (-2 already open, -1 unknown name or the device cannot be opened).
 int OpenComm(const std::string& portName, std::uint16_t inQueue, std::uint16_t outQueue);
-// Why the last OpenComm failed, as a sentence for the user that names the port, the
-// device and what to change; empty after a success or when no reason is known.
-std::string CommOpenError();
+// Why the last OpenComm of a port failed, so that a message can name the device and
+// what to change; kind None after an open that succeeded (or before any).
+// DeviceRefused: the device said why in a sentence of its own (systemReason), such as
+// the internet modem's listening port that another program holds.
+enum class CommOpenFailure {
+    None, UnknownPort, AlreadyOpen, NoSuchDevice, PermissionDenied, InUse, NotSerial, DeviceRefused, Other
+};
+struct CommOpenError {
+    CommOpenFailure kind = CommOpenFailure::None;
+    std::string device;         // the device the port maps to
+    std::string systemReason;   // the system's own words ("Permission denied"); may be empty
+};
+CommOpenError LastCommOpenError(const std::string& portName);
 int CloseComm(int id);                               // 0 or negative
 int SetCommState(const Dcb& dcb);                    // 0 or negative; dcb.id names the port
 int FlushComm(int id, int queue);                    // queue 0 output, 1 input

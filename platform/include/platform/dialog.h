@@ -151,6 +151,9 @@ struct OpenFileName {
     std::string title;
     // Pairs of (description, pattern), as made from a "|"-separated filter string.
     std::vector<std::pair<std::string, std::string>> filters;
+    // Further pairs shown after filters (forms beside the program's own, all files);
+    // filterIndex counts on through them.
+    std::vector<std::pair<std::string, std::string>> extraFilters;
     int filterIndex = 1;            // 1-based; 0 means the first pair; updated on OK
     std::string file;               // in: initial name; out: the chosen full path
     std::string fileTitle;          // out: name and extension of the chosen file

@@ -18,6 +18,9 @@ bool FreeLibrary(Hmodule module);
 // The directory of the running program (no trailing separator); empty when the
 // system cannot tell it, and then no component is loaded.
 std::string ProgramDirectory();
+// Where the library of a component name is looked for ("/usr/lib/pc-corvane/Imgread.so"),
+// for messages that tell the user which file is missing or broken.
+std::string ComponentFile(const std::string& componentName);
 // Overrides where components are looked up (tests); empty restores the default.
 void SetComponentDirectory(const std::string& dir);
 

@@ -39,6 +39,7 @@ struct ShownMessageBox {
     std::string text;
     std::uint16_t flags = 0;
     int answer = 0;
+    std::string detail;   // the paragraph shown beneath the text; empty when none
 };
 const std::vector<ShownMessageBox>& ShownMessageBoxes();
 void QueueFileDialogAnswer(std::optional<std::string> path, int filterIndex = 0);
@@ -47,6 +48,7 @@ struct ShownFileDialog {
     std::vector<std::pair<std::string, std::string>> filters;
     int filterIndex = 0;
     bool save = false;
+    std::vector<std::pair<std::string, std::string>> extraFilters;   // shown after filters
 };
 const std::vector<ShownFileDialog>& ShownFileDialogs();
 // Runs `action` on the next dialog made from templateId (-1: any) once its
@@ -89,6 +91,9 @@ void MemoryPortSetError(const std::string& name, std::uint16_t errorBits);
 void MemoryPortSetCarrier(const std::string& name, bool up);
 // Makes the device of an in-memory port fail to open (false) or open again (true).
 void MemoryPortSetOpenable(const std::string& name, bool openable);
+// Makes the device fail to open as a real one would for this reason (LastCommOpenError
+// then reports kind and systemReason); MemoryPortSetOpenable(name, true) undoes it.
+void MemoryPortRefuseOpen(const std::string& name, CommOpenFailure kind, const std::string& systemReason);
 // The far end falls silent: the driver's receive time-out passes at once (without
 // waiting the 100 ms), so bytes below the receive threshold are notified.
 void MemoryPortQuiet(const std::string& name);

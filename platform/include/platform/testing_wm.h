@@ -41,6 +41,16 @@ void Click(Hwnd target, int x, int y);
 // Press and release in the middle of a control.
 void ClickControl(Hwnd control);
 
+// The reading window of ShowDocumentWindow as it is now: shown or not, its file,
+// its title and the text it shows.
+struct ShownDocument {
+    bool shown = false;
+    std::string path;
+    std::string title;
+    std::string text;
+};
+ShownDocument DocumentWindowShown();
+
 // What a window shows, its controls drawn in as the toolkit paints them: one colour
 // per pixel, row by row.
 std::vector<ColorRef> ShownPixels(Hwnd window, int& width, int& height);

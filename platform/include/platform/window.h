@@ -72,6 +72,7 @@ inline constexpr WParam VK_DOWN = 0x28;
 inline constexpr WParam VK_INSERT = 0x2D;
 inline constexpr WParam VK_DELETE = 0x2E;
 inline constexpr WParam VK_F10 = 0x79;
+inline constexpr WParam VK_F11 = 0x7A;
 // WM_SETTEXT takes a const std::string* in the long parameter; WM_GETTEXT a std::string*.
 
 // ---- window classes -----------------------------------------------------------
@@ -269,5 +270,9 @@ inline constexpr const char* kDefaultMessageBoxCaption = "Error";
 // Returns IDOK, IDCANCEL, IDYES or IDNO. Before it shows, the owner is sent
 // WM_CTLCOLOR with type CTLCOLOR_MSGBOX; the colour it sets becomes the box's background.
 int MessageBox(Hwnd owner, const std::string& text, const std::string& caption, std::uint16_t flags);
+// The same box with a detail beneath the text, a paragraph of its own: the object
+// concerned and what to do next. The text stays as given; an empty detail shows none.
+int MessageBox(Hwnd owner, const std::string& text, const std::string& caption, std::uint16_t flags,
+               const std::string& detail);
 
 }  // namespace platform

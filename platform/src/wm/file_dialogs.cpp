@@ -71,7 +71,7 @@ bool Fill(OpenFileName& ofn, const std::string& path, int filterIndex) {
 
 bool Run(OpenFileName& ofn, bool save) {
     if (ModalSeamOn() || !PlatformReady()) {
-        RecordFileDialog(testing::ShownFileDialog{ofn.title, ofn.filters, ofn.filterIndex, save});
+        RecordFileDialog(testing::ShownFileDialog{ofn.title, ofn.filters, ofn.filterIndex, save, ofn.extraFilters});
         const std::optional<FileDialogAnswer> answer = TakeFileDialogAnswer();
         if (!answer || !answer->path) return false;
         return Fill(ofn, *answer->path, answer->filterIndex);
@@ -89,6 +89,7 @@ bool Run(OpenFileName& ofn, bool save) {
     if (!ofn.overwritePrompt) dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
     QStringList filters;
     for (const auto& f : ofn.filters) filters << QtFilter(f);
+    for (const auto& f : ofn.extraFilters) filters << QtFilter(f);
     if (!filters.isEmpty()) {
         dialog->setNameFilters(filters);
         const int index = std::clamp(ofn.filterIndex <= 0 ? 1 : ofn.filterIndex, 1, static_cast<int>(filters.size()));

@@ -61,17 +61,25 @@ namespace platform {
 using namespace wm;
 
 int MessageBox(Hwnd owner, const std::string& text, const std::string& caption, std::uint16_t flags) {
+    return MessageBox(owner, text, caption, flags, std::string());
+}
+
+int MessageBox(Hwnd owner, const std::string& text, const std::string& caption, std::uint16_t flags,
+               const std::string& detail) {
     const std::string shownCaption = caption.empty() ? std::string(kDefaultMessageBoxCaption) : caption;
     const std::optional<QColor> background = OwnerBackground(owner);
 
     if (ModalSeamOn() || !PlatformReady()) {
         const int answer = TakeMessageBoxAnswer().value_or(DefaultAnswer(flags));
-        RecordMessageBox(testing::ShownMessageBox{owner, shownCaption, text, flags, answer});
+        RecordMessageBox(testing::ShownMessageBox{owner, shownCaption, text, flags, answer, detail});
         return answer;
     }
 
     QPointer<QMessageBox> box = new QMessageBox(IconOf(flags), ToQt(shownCaption), ToQt(text), QMessageBox::NoButton,
                                                 TopLevelWidget(owner));
+    // Qt's informative text: a paragraph of its own beneath the main text. A detail
+    // names files, so it is read in the file system's encoding.
+    if (!detail.empty()) box->setInformativeText(PathToQt(detail));
     QPushButton* yes = nullptr;
     QPushButton* no = nullptr;
     QPushButton* cancel = nullptr;
@@ -117,7 +125,7 @@ int MessageBox(Hwnd owner, const std::string& text, const std::string& caption, 
         delete box.data();
     }
     if (disableOwner && IsWindow(owner)) EnableWindow(owner, true);
-    RecordMessageBox(testing::ShownMessageBox{owner, shownCaption, text, flags, answer});
+    RecordMessageBox(testing::ShownMessageBox{owner, shownCaption, text, flags, answer, detail});
     return answer;
 }
 

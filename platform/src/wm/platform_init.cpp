@@ -59,6 +59,7 @@ Hinstance InitPlatform(int& argc, char** argv) {
 
 void ShutdownPlatform() {
     if (!g_ready) return;
+    ResetDocumentWindow();
     DestroyAllWindows();
     DeleteRetiredWidgetsNow();
     // Events the display still holds (a mouse move queued by SetCursorPos) name this

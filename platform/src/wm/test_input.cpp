@@ -10,6 +10,7 @@
 #include "platform/testing.h"
 #include "platform/testing_wm.h"
 #include "widgets.h"
+#include "platform/document.h"
 #include "wm.h"
 
 namespace platform::wm {
@@ -41,6 +42,7 @@ WindowScrollBar* BarOf(Hwnd hwnd, int bar) {
 }  // namespace
 
 void ResetWindowManager() {
+    CloseDocumentWindow();
     DestroyAllWindows();
     ResetQueue();
     ResetTimers();

@@ -269,6 +269,8 @@ void NotifyParent(Hwnd control, std::uint16_t code);
 bool ModalSeamOn();
 struct ShownDialogInfo;
 void ResetModalSeam();
+// Closes the reading window and forgets the application keys (document_window.cpp).
+void ResetDocumentWindow();
 
 // Window handle stored on every widget that stands for a window.
 Hwnd HwndOfWidget(const QObject* widget);
