@@ -1,5 +1,6 @@
 // Measuring and decoding packed device-independent bitmaps: both header forms,
-// 1, 4, 8 and 24 bits, uncompressed, RLE8 and RLE4, bottom-up and top-down rows.
+// 1, 4, 8 and 24 bits, uncompressed, RLE8 and RLE4, bottom-up and top-down rows;
+// and the ceilings a picture must keep before anything of its size is made.
 //
 // Everything here reads only inside the span it is given: a damaged run, a row
 // past the end of the data or a delta past the image stops decoding, and the
@@ -10,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "internal.h"
 #include "platform/gdi.h"
 
 namespace platform {
@@ -20,9 +22,6 @@ constexpr std::size_t kCoreHeaderBytes = 12;
 constexpr std::size_t kInfoHeaderBytes = 40;
 // The later Windows headers (V2, V3, V4, V5) begin with the 40-byte one.
 constexpr std::size_t kLaterInfoHeaders[] = {52, 56, 108, 124};
-// Beyond this a header is taken as damaged rather than trusted with an allocation.
-constexpr std::int64_t kMaxSide = 32767;
-constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
 std::uint16_t Read16(std::span<const std::uint8_t> b, std::size_t at) {
@@ -77,7 +76,7 @@ private:
 
 void DecodeUncompressed(std::span<const std::uint8_t> pixels, const DibInfo& info,
                         const std::vector<std::uint32_t>& table, int width, int height, const RowMap& rowOf,
-                        std::vector<std::uint32_t>& out) {
+                        std::uint32_t* out) {
     const std::size_t stride = RowStride(info.width, info.bitCount);
     const std::size_t bytesPerRowUsed = (static_cast<std::size_t>(width) * info.bitCount + 7) / 8;
     for (int r = 0; r < height; ++r) {
@@ -85,7 +84,7 @@ void DecodeUncompressed(std::span<const std::uint8_t> pixels, const DibInfo& inf
         // A row cut short by the end of the data is not drawn; nor is any after it.
         if (at + bytesPerRowUsed > pixels.size()) return;
         const std::uint8_t* src = pixels.data() + at;
-        std::uint32_t* dst = out.data() + static_cast<std::size_t>(rowOf(r)) * width;
+        std::uint32_t* dst = out + static_cast<std::size_t>(rowOf(r)) * static_cast<std::size_t>(width);
         switch (info.bitCount) {
             case 1:
                 for (int x = 0; x < width; ++x) dst[x] = table[(src[x >> 3] >> (7 - (x & 7))) & 1];
@@ -113,14 +112,14 @@ void DecodeUncompressed(std::span<const std::uint8_t> pixels, const DibInfo& inf
 // count: 0 end of line, 1 end of bitmap, 2 delta (right, up), 3..255 an absolute
 // run of that many pixels padded to a 16-bit boundary.
 void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, const std::vector<std::uint32_t>& table,
-                     int width, int height, const RowMap& rowOf, std::vector<std::uint32_t>& out) {
+                     int width, int height, const RowMap& rowOf, std::uint32_t* out) {
     std::size_t at = 0;
     int x = 0;
     int row = 0;   // as stored: 0 is the bottom row
     auto put = [&](std::uint8_t index) {
         // Pixels of a run that reach past the right edge are dropped. The position stops
         // just past the edge, so that no number of runs can carry it round to the left.
-        if (x < width) out[static_cast<std::size_t>(rowOf(row)) * width + x] = table[index];
+        if (x < width) out[static_cast<std::size_t>(rowOf(row)) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = table[index];
         if (x <= width) ++x;
     };
     while (row < height && at + 2 <= data.size()) {
@@ -170,22 +169,25 @@ void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, const std
     }
 }
 
-}  // namespace
+enum class HeaderVerdict { Damaged, TooLarge, Usable };
 
-bool MeasureDib(std::span<const std::uint8_t> dib, DibInfo& info) {
+// Reads and checks a header: Damaged when it is of no form the program draws,
+// TooLarge when it announces an image beyond the ceilings (the colour table and the
+// pixels need not be there yet).
+HeaderVerdict JudgeHeader(std::span<const std::uint8_t> dib, DibInfo& info) {
     info = DibInfo{};
-    if (dib.size() < 4) return false;
+    if (dib.size() < 4) return HeaderVerdict::Damaged;
     const std::size_t headerSize = Read32(dib, 0);
     if (headerSize == kCoreHeaderBytes) {
-        if (dib.size() < kCoreHeaderBytes) return false;
+        if (dib.size() < kCoreHeaderBytes) return HeaderVerdict::Damaged;
         info.os2 = true;
         info.width = static_cast<std::int16_t>(Read16(dib, 4));
         info.height = static_cast<std::int16_t>(Read16(dib, 6));
         info.planes = Read16(dib, 8);
         info.bitCount = Read16(dib, 10);
-        if (info.height <= 0) return false;   // the core form has no top-down rows
+        if (info.height <= 0) return HeaderVerdict::Damaged;   // the core form has no top-down rows
     } else if (IsWindowsHeaderSize(headerSize)) {
-        if (dib.size() < headerSize) return false;
+        if (dib.size() < headerSize) return HeaderVerdict::Damaged;
         info.width = static_cast<std::int32_t>(Read32(dib, 4));
         info.height = static_cast<std::int32_t>(Read32(dib, 8));
         info.planes = Read16(dib, 12);
@@ -193,53 +195,99 @@ bool MeasureDib(std::span<const std::uint8_t> dib, DibInfo& info) {
         info.compression = Read32(dib, 16);
         info.imageSize = Read32(dib, 20);
         info.colorsUsed = Read32(dib, 32);
-        if (info.height == 0) return false;
+        if (info.height == 0) return HeaderVerdict::Damaged;
         // Run-length data is always bottom-up.
-        if (info.height < 0 && info.compression != BI_RGB) return false;
+        if (info.height < 0 && info.compression != BI_RGB) return HeaderVerdict::Damaged;
     } else {
-        return false;
+        return HeaderVerdict::Damaged;
     }
     info.headerSize = headerSize;
 
-    if (info.width <= 0 || info.width > kMaxSide) return false;
+    if (info.width <= 0) return HeaderVerdict::Damaged;
     const std::int64_t rows = std::llabs(static_cast<std::int64_t>(info.height));
-    if (rows > kMaxSide || info.width * rows > kMaxPixels) return false;
-    if (info.planes != 1) return false;
+    if (info.width > kMaxPictureSide || rows > kMaxPictureSide || info.width * rows > kMaxPicturePixels) {
+        return HeaderVerdict::TooLarge;
+    }
+    if (info.planes != 1) return HeaderVerdict::Damaged;
     switch (info.bitCount) {
         case 1: case 4: case 8: case 24: break;
-        default: return false;
+        default: return HeaderVerdict::Damaged;
     }
     const bool compressionFits = info.compression == BI_RGB || (info.compression == BI_RLE8 && info.bitCount == 8) ||
                                  (info.compression == BI_RLE4 && info.bitCount == 4);
-    if (!compressionFits) return false;
+    if (!compressionFits) return HeaderVerdict::Damaged;
 
     info.colors = info.colorsUsed != 0 ? info.colorsUsed : DefaultColors(info.bitCount);
-    if (info.colors > 256) return false;
+    if (info.colors > 256) return HeaderVerdict::Damaged;
     info.colorTableSize = static_cast<std::size_t>(info.colors) * (info.os2 ? 3 : 4);
     info.pixelOffset = info.headerSize + info.colorTableSize;
-    return info.pixelOffset <= dib.size();
+    return HeaderVerdict::Usable;
+}
+
+// The run-length data: the stored image size bounds it when it is given and fits.
+std::span<const std::uint8_t> RunData(std::span<const std::uint8_t> pixels, const DibInfo& info) {
+    if (info.imageSize != 0 && info.imageSize < pixels.size()) return pixels.first(info.imageSize);
+    return pixels;
+}
+
+// Whether pixelBytes bytes after the colour table can hold the image of info.
+bool PixelsBacked(const DibInfo& info, std::uint64_t pixelBytes) {
+    const auto rows = static_cast<std::uint64_t>(std::llabs(static_cast<std::int64_t>(info.height)));
+    const auto pixels = static_cast<std::uint64_t>(info.width) * rows;
+    if (info.compression == BI_RGB) {
+        const std::uint64_t lastRow = (static_cast<std::uint64_t>(info.width) * info.bitCount + 7) / 8;
+        return (rows - 1) * RowStride(info.width, info.bitCount) + lastRow <= pixelBytes;
+    }
+    std::uint64_t runBytes = pixelBytes;
+    if (info.imageSize != 0 && info.imageSize < runBytes) runBytes = info.imageSize;
+    return pixels <= runBytes * static_cast<std::uint64_t>(kMaxRunLengthPixelsPerByte);
+}
+
+}  // namespace
+
+bool MeasureDib(std::span<const std::uint8_t> dib, DibInfo& info) {
+    return JudgeHeader(dib, info) == HeaderVerdict::Usable && info.pixelOffset <= dib.size();
+}
+
+bool DibWithinCeilings(std::span<const std::uint8_t> header, std::uint64_t totalBytes) {
+    DibInfo info;
+    switch (JudgeHeader(header, info)) {
+        case HeaderVerdict::TooLarge: return false;
+        case HeaderVerdict::Damaged: return true;   // refused by MeasureDib, at no cost
+        case HeaderVerdict::Usable: break;
+    }
+    if (totalBytes > kMaxPictureBytes) return false;
+    // Without its whole colour table it is damaged, and holds nothing costly.
+    if (info.pixelOffset > totalBytes) return true;
+    return PixelsBacked(info, totalBytes - info.pixelOffset);
 }
 
 bool DecodeDib(std::span<const std::uint8_t> dib, int& width, int& height, std::vector<std::uint32_t>& argb) {
     DibInfo info;
     if (!MeasureDib(dib, info)) return false;
     width = info.width;
-    const bool topDown = info.height < 0;
-    height = topDown ? -info.height : info.height;
-    argb.assign(static_cast<std::size_t>(width) * height, kOpaqueBlack);
+    height = info.height < 0 ? -info.height : info.height;
+    argb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), kOpaqueBlack);
+    detail::DecodeDibInto(dib, info, argb.data());
+    return true;
+}
 
+namespace detail {
+
+void DecodeDibInto(std::span<const std::uint8_t> dib, const DibInfo& info, std::uint32_t* out) {
+    const int width = info.width;
+    const bool topDown = info.height < 0;
+    const int height = topDown ? -info.height : info.height;
     const std::vector<std::uint32_t> table = ReadColorTable(dib, info);
     const std::span<const std::uint8_t> pixels = dib.subspan(info.pixelOffset);
     const RowMap rowOf(height, topDown);
     if (info.compression == BI_RGB) {
-        DecodeUncompressed(pixels, info, table, width, height, rowOf, argb);
+        DecodeUncompressed(pixels, info, table, width, height, rowOf, out);
     } else {
-        // The stored image size bounds the run data when it is given and fits.
-        std::span<const std::uint8_t> runs = pixels;
-        if (info.imageSize != 0 && info.imageSize < runs.size()) runs = runs.first(info.imageSize);
-        DecodeRunLength(runs, info.compression == BI_RLE4, table, width, height, rowOf, argb);
+        DecodeRunLength(RunData(pixels, info), info.compression == BI_RLE4, table, width, height, rowOf, out);
     }
-    return true;
 }
+
+}  // namespace detail
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include "gdi_state.h"
 #include "internal.h"
+#include "request_record.h"
 #include "platform/resources.h"
 
 namespace platform {
@@ -13,12 +14,15 @@ namespace {
 
 using namespace gdi;
 
-// Coordinates are 16-bit; beyond that (or a few hundred megabytes) a size is damaged.
-constexpr int kMaxSide = 32767;
-constexpr long long kMaxPixels = 1LL << 26;
-
 bool UsableSize(long long width, long long height) {
-    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
+// A blank true-colour image for a device bitmap, or a null image when there is no memory.
+QImage MakeBitmapImage(int width, int height) {
+    detail::NoteBitmapRequest(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    return QImage(width, height, QImage::Format_RGB32);
 }
 
 std::map<int, std::vector<std::uint8_t>>& bitmapResources() {
@@ -31,26 +35,22 @@ std::map<int, std::vector<std::uint8_t>>& bitmapResources() {
 Hbitmap CreateDIBitmap(Hdc /*hdc: device bitmaps are true colour on every surface*/,
                        std::span<const std::uint8_t> dib) {
     DibInfo info;
-    if (!MeasureDib(dib, info) || !UsableSize(info.width, std::abs(static_cast<long long>(info.height)))) return 0;
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> argb;
-    if (!DecodeDib(dib, width, height, argb) || !UsableSize(width, height) ||
-        argb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-        return 0;
-    }
-    QImage image(width, height, QImage::Format_RGB32);
+    // Refused before the bitmap is made: an image its bytes cannot hold, or one beyond the ceilings.
+    if (!MeasureDib(dib, info) || !DibWithinCeilings(dib, dib.size())) return 0;
+    const int width = info.width;
+    const int height = info.height < 0 ? -info.height : info.height;
+    if (!UsableSize(width, height)) return 0;
+    QImage image = MakeBitmapImage(width, height);
     if (image.isNull()) return 0;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::uint32_t* in = argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-        for (int x = 0; x < width; ++x) row[x] = in[x] | 0xFF000000u;
-    }
+    // Rows of 32-bit pixels are never padded, so the image is one array of them.
+    image.fill(QColor(Qt::black));
+    detail::DecodeDibInto(dib, info, reinterpret_cast<std::uint32_t*>(image.bits()));
     return AddObject(Object{Bitmap{std::move(image)}});
 }
 
 Hbitmap CreateCompatibleBitmap(Hdc /*hdc*/, int width, int height) {
     if (!UsableSize(width, height)) return 0;
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image = MakeBitmapImage(width, height);
     if (image.isNull()) return 0;
     image.fill(Qt::black);
     return AddObject(Object{Bitmap{std::move(image)}});

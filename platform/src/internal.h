@@ -7,6 +7,10 @@
 #include <QPoint>
 #include <QRegion>
 
+#include <cstdint>
+#include <span>
+
+#include "platform/gdi.h"
 #include "platform/types.h"
 
 class QWidget;
@@ -41,6 +45,9 @@ void DestroyImageSurface(Hdc hdc);
 QColor BrushColor(Hdc hdc, Hbrush brush);
 // The colour a ColorRef stands for on hdc.
 QColor ResolveColor(Hdc hdc, ColorRef color);
+// Decodes a DIB that MeasureDib accepted into width x |height| 0xFFRRGGBB pixels,
+// top row first, at out; pixels the data does not reach keep what out held.
+void DecodeDibInto(std::span<const std::uint8_t> dib, const DibInfo& info, std::uint32_t* out);
 // A device bitmap's pixels (nullptr for an unknown handle).
 QImage* BitmapImage(Hbitmap bitmap);
 // Drops every drawing object and surface (ShutdownPlatform).

@@ -1,12 +1,14 @@
-// Movable global memory blocks: the handle table, zero fill, lock counts and the
-// allocation-failure seams for tests.
+// Movable global memory blocks: the handle table, zero fill, lock counts, and the
+// seams for tests (injected failures, the largest requests).
 #include "platform/memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "request_record.h"
 #include "platform/testing.h"
 
 namespace platform {
@@ -34,6 +36,7 @@ struct Heap {
     std::uint16_t cursor = 0;   // handles are handed out round-robin so a stale handle rarely names a new block
     int failAllocations = 0;
     int failLocks = 0;
+    testing::LargestRequests largest;
 };
 
 Heap& heap() {
@@ -71,6 +74,7 @@ Hglobal FreeHandle() {
 
 Hglobal GlobalAlloc(std::uint16_t /*flags: blocks are always movable and zero-filled*/, std::size_t bytes) {
     auto& h = heap();
+    detail::NoteGlobalBlockRequest(bytes);
     if (TakeInjectedFailure(h.failAllocations) || bytes > kLargestBlock) return 0;
     const std::size_t capacity = bytes == 0 ? 1 : bytes;
     auto* raw = static_cast<std::byte*>(std::calloc(capacity, 1));
@@ -92,6 +96,7 @@ Hglobal GlobalAlloc(std::uint16_t /*flags: blocks are always movable and zero-fi
 Hglobal GlobalReAlloc(Hglobal handle, std::size_t bytes, std::uint16_t /*flags*/) {
     auto& h = heap();
     Block* block = Find(handle);
+    if (block) detail::NoteGlobalBlockRequest(bytes);
     if (!block || TakeInjectedFailure(h.failAllocations) || bytes > kLargestBlock) return 0;
     if (bytes <= block->capacity) {
         // Shrinking or growing within what is allocated never moves the block; clear the
@@ -141,10 +146,23 @@ std::size_t GlobalSize(Hglobal handle) {
 
 std::size_t GlobalBlockCount() { return heap().live; }
 
+namespace detail {
+void NoteGlobalBlockRequest(std::size_t bytes) {
+    auto& largest = heap().largest;
+    largest.globalBlock = std::max(largest.globalBlock, bytes);
+}
+void NoteBitmapRequest(std::size_t bytes) {
+    auto& largest = heap().largest;
+    largest.bitmapBytes = std::max(largest.bitmapBytes, bytes);
+}
+}  // namespace detail
+
 namespace testing {
 
 void FailNextAllocations(int n) { heap().failAllocations = n; }
 void FailNextLocks(int n) { heap().failLocks = n; }
+void ResetLargestRequests() { heap().largest = {}; }
+LargestRequests LargestRequestsSinceReset() { return heap().largest; }
 
 }  // namespace testing
 
