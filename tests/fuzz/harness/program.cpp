@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,16 @@ void PassTime(std::uint32_t ms) {
         platform::testing::ProcessPendingMessages();
         ms -= step;
     }
+}
+
+BlocksBalanced::BlocksBalanced() : before_(platform::GlobalBlockCount()) {}
+
+BlocksBalanced::~BlocksBalanced() {
+    const std::size_t after = platform::GlobalBlockCount();
+    if (after == before_) return;
+    std::fprintf(stderr, "==%d== global memory blocks: %zu before the input, %zu after it\n", ::getpid(), before_,
+                 after);
+    std::abort();
 }
 
 }  // namespace fuzzing

@@ -63,4 +63,18 @@ void PeerSends(std::span<const std::uint8_t> bytes);
 // Advances the test clock by ms in steps of at most a second, handling timers.
 void PassTime(std::uint32_t ms);
 
+// For an input after which the program holds what it held before: a global memory
+// block it did not free is a leak the leak checker cannot see (the platform's
+// handle table still knows it), so the run stops there as on a crash.
+class BlocksBalanced {
+public:
+    BlocksBalanced();
+    ~BlocksBalanced();
+    BlocksBalanced(const BlocksBalanced&) = delete;
+    BlocksBalanced& operator=(const BlocksBalanced&) = delete;
+
+private:
+    std::size_t before_;
+};
+
 }  // namespace fuzzing

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const platform::Hwnd window = fuzzing::Program();
+    const fuzzing::BlocksBalanced balanced;
     app::AppState& s = app::State();
 
     const platform::Hglobal picture = platform::GlobalAlloc(platform::GHND, size);

@@ -97,6 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const platform::Hwnd mainWindow = fuzzing::Program();
+    const fuzzing::BlocksBalanced balanced;
     app::State().linkConfig.connected = 0;
     modem.bytes = std::span(data + 1, size - 1);
     modem.perSecond = 1 + (data[0] >> 2);

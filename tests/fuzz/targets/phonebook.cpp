@@ -65,6 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const platform::Hwnd mainWindow = fuzzing::Program();
+    const fuzzing::BlocksBalanced balanced;
     choice = static_cast<Choice>(data[0] & 3);
     entry = data[0] >> 2;
     fuzzing::WriteScratchFile("Dialdir.qz", std::span(data + 1, size - 1));

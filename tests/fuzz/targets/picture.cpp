@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::Program();
+    const fuzzing::BlocksBalanced balanced;
     const bool bmp = size >= 2 && data[0] == 'B' && data[1] == 'M';
     const char* name = bmp ? "FUZZ.BMP" : "FUZZ.PCX";
     fuzzing::WriteScratchFile(name, std::span(data, size));

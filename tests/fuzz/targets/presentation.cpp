@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::Program();
+    const fuzzing::BlocksBalanced balanced;
     fuzzing::WriteScratchFile("FUZZ.PRS", std::span(data, size));
     fuzzing::LoadFile("FUZZ.PRS");
     if (app::State().presentation.loaded) {

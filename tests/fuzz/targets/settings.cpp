@@ -2,7 +2,8 @@
 // MODEMS.INI (its [Devices] keep every port on an in-memory line). The program
 // starts from them (placement, toolbox, tools, port, speed and modem type, with the
 // modem initialised when the type has an init string), Communications Setup lists
-// the modem types and reads each one chosen, and the program closes, writing both.
+// the modem types and reads each one chosen, and the program closes, writing both
+// and freeing everything it held.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -39,6 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const fuzzing::BlocksBalanced balanced;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t split = input.find('\0');
     fuzzing::WriteScratchFile("KRVN.INI", input.substr(0, split));

@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const platform::Hwnd mainWindow = fuzzing::Program();
+    const fuzzing::BlocksBalanced balanced;
     fuzzing::Connect();
     steps = std::span(data, size);
     platform::testing::QueueDialogAction(filepass::kProgressDialog, PlaySender);
