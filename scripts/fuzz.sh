@@ -53,15 +53,15 @@ if ((make_seeds)); then
 fi
 
 if ((${#targets[@]} == 0)); then
-  for bin in "$build"/bin/fuzz_*; do
-    name=$(basename "$bin")
-    [ "$name" = fuzz_seeds ] || targets+=("${name#fuzz_}")
+  for source in "$top"/tests/fuzz/targets/*.cpp; do
+    name=$(basename "$source" .cpp)
+    targets+=("$name")
   done
 fi
 
 work=$build/fuzz-work
 findings=$build/findings
-rm -rf "$work"
+rm -rf "$work" "$findings"
 mkdir -p "$work" "$findings"
 
 # One target: its own fresh corpus folder first (new inputs go there), the committed one second.
