@@ -224,10 +224,13 @@ HeaderVerdict JudgeHeader(std::span<const std::uint8_t> dib, DibInfo& info) {
     return HeaderVerdict::Usable;
 }
 
-// The run-length data: the stored image size bounds it when it is given and fits.
+// How much of the available bytes is run-length data: the stored image size bounds
+// it when it is given and fits.
+std::uint64_t RunBytes(std::uint64_t available, const DibInfo& info) {
+    return info.imageSize != 0 && info.imageSize < available ? info.imageSize : available;
+}
 std::span<const std::uint8_t> RunData(std::span<const std::uint8_t> pixels, const DibInfo& info) {
-    if (info.imageSize != 0 && info.imageSize < pixels.size()) return pixels.first(info.imageSize);
-    return pixels;
+    return pixels.first(static_cast<std::size_t>(RunBytes(pixels.size(), info)));
 }
 
 // Whether pixelBytes bytes after the colour table can hold the image of info.
@@ -238,9 +241,7 @@ bool PixelsBacked(const DibInfo& info, std::uint64_t pixelBytes) {
         const std::uint64_t lastRow = (static_cast<std::uint64_t>(info.width) * info.bitCount + 7) / 8;
         return (rows - 1) * RowStride(info.width, info.bitCount) + lastRow <= pixelBytes;
     }
-    std::uint64_t runBytes = pixelBytes;
-    if (info.imageSize != 0 && info.imageSize < runBytes) runBytes = info.imageSize;
-    return pixels <= runBytes * static_cast<std::uint64_t>(kMaxRunLengthPixelsPerByte);
+    return pixels <= RunBytes(pixelBytes, info) * static_cast<std::uint64_t>(kMaxRunLengthPixelsPerByte);
 }
 
 }  // namespace
