@@ -34,7 +34,9 @@ done
 "$top/scripts/install-deps.sh" --fuzz
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DKRVN_FUZZ=ON -DKRVN_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --target fuzz_all picture_fixtures -j"$(nproc)"
+build_targets=(fuzz_all)
+((make_seeds)) && build_targets+=(picture_fixtures)   # the test pictures join the picture seeds
+cmake --build "$build" --target "${build_targets[@]}" -j"$(nproc)"
 
 corpus_root=$top/tests/fuzz/corpus
 export LSAN_OPTIONS=suppressions=$top/tests/fuzz/lsan.supp:print_suppressions=0
