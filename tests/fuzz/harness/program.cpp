@@ -2,11 +2,14 @@
 #include "harness/program.h"
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -25,6 +28,8 @@ namespace fuzzing {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kScratchPrefix = "krvn-fuzz-";
 
 struct Run {
     fs::path scratch;
@@ -55,6 +60,18 @@ fs::path ScratchRoot() {
     std::error_code ignored;
     if (fs::is_directory("/dev/shm", ignored)) return "/dev/shm";
     return fs::temp_directory_path();
+}
+
+// A run that ended on a finding leaves its scratch directory behind (the process
+// exits at once): those of processes that are gone are removed at the next start.
+void RemoveScratchOfEndedRuns(const fs::path& root) {
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(root, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kScratchPrefix, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + std::strlen(kScratchPrefix), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ignored);
+    }
 }
 
 // The fuzzer reads its corpus and writes what it finds after the program has moved
@@ -92,7 +109,8 @@ void AnchorFuzzerPaths(int* argc, char*** argv) {
 void StartProgram(int* argc, char*** argv) {
     if (argc && argv) AnchorFuzzerPaths(argc, argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    run.scratch = ScratchRoot() / ("krvn-fuzz-" + std::to_string(::getpid()));
+    RemoveScratchOfEndedRuns(ScratchRoot());
+    run.scratch = ScratchRoot() / (kScratchPrefix + std::to_string(::getpid()));
     fs::remove_all(run.scratch);
     fs::create_directories(run.scratch);
     fs::current_path(run.scratch);
