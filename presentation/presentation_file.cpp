@@ -10,6 +10,7 @@
 #include "app/errors.h"
 #include "app/shell.h"
 #include "app/state.h"
+#include "platform/gdi.h"
 #include "platform/memory.h"
 
 namespace presentation {
@@ -254,9 +255,14 @@ int LoadSlideBits(std::uint16_t index, std::string* nameOut) {
     const std::size_t h = DibHeaderBytes(entry.dib);
     const std::uint64_t dataBytes = entry.recordLength - kSlideHeaderBytes;
     const std::uint64_t dataStart = static_cast<std::uint64_t>(entry.recordOffset) + kSlideHeaderBytes;
-    // A record that announces more than the file holds cannot load; it is refused
-    // before a block of the announced size is asked for.
+    // A record that announces more than the file holds cannot load, nor can a slide
+    // beyond the picture ceilings or one whose data cannot hold its image; each is
+    // refused before a block of the announced size is asked for.
     if (!p.file.isOpen() || dataStart + dataBytes > p.file.size()) return 0;
+    if (platform::GlobalLockGuard header(entry.dib);
+        !header || !platform::DibWithinCeilings({header.get(), h}, h + dataBytes)) {
+        return 0;
+    }
     // The read below fills the grown part, or the block goes back to its header.
     if (!platform::GlobalReAlloc(entry.dib, h + dataBytes, platform::GHND | platform::GMEM_UNCLEARED)) return 0;
     long long got = -1;

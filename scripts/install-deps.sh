@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program and the tests need.
+# Installs every Debian package the build, the program and the tests need;
+# with --fuzz also what the fuzz targets need (scripts/fuzz.sh).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -13,6 +14,10 @@ packages=(
   lrzsz                             # the transfer tests: the component's YMODEM against sb and rb
   strace                            # the load dialog's test: which files the running program opens
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  # clang's libFuzzer and sanitizer runtimes, the symbolizer for their reports, xxd for reproducers
+  packages+=(clang libclang-rt-14-dev llvm xxd)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

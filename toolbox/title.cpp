@@ -40,6 +40,7 @@ platform::Hglobal ReadOpenBitmap(platform::File& file) {
     if (static_cast<std::uint16_t>(header[0] | (header[1] << 8)) != kBitmapSignature) return 0;
     const std::uint64_t bytes = length - kFileHeaderBytes;
     if (bytes == 0) return 0;   // a file header alone holds no picture
+    if (bytes > platform::kMaxPictureBytes) return 0;
     const platform::Hglobal block = platform::GlobalAlloc(platform::GHND, static_cast<std::size_t>(bytes));
     if (!block) return 0;
     long long got = -1;

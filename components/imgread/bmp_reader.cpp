@@ -19,8 +19,6 @@ constexpr std::size_t kCoreHeaderBytes = 12;
 constexpr std::size_t kInfoHeaderBytes = 40;
 constexpr std::uint32_t kBitFields = 3;
 constexpr std::uint32_t kAlphaBitFields = 6;
-constexpr std::int64_t kMaxSide = 32767;
-constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
 
 std::uint16_t Get16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
@@ -125,8 +123,9 @@ std::optional<std::vector<std::uint8_t>> PassThrough(std::span<const std::uint8_
     std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(l.tableStart), keptBytes, dib.begin() + headerBytes);
     std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(l.pixelsStart), pixelBytes,
                 dib.begin() + static_cast<std::ptrdiff_t>(headerBytes + tableBytes));
+    // Run-length data too short for its image is damaged, and never drawn.
     platform::DibInfo info;
-    if (!platform::MeasureDib(dib, info)) return std::nullopt;
+    if (!platform::MeasureDib(dib, info) || !platform::DibWithinCeilings(dib, dib.size())) return std::nullopt;
     return dib;
 }
 
@@ -187,7 +186,8 @@ std::optional<std::vector<std::uint8_t>> BmpFileToDib(std::span<const std::uint8
     if (!ReadHeader(dib, h)) return std::nullopt;
 
     const std::int64_t rows = std::llabs(static_cast<std::int64_t>(h.height));
-    if (h.width <= 0 || h.width > kMaxSide || rows == 0 || rows > kMaxSide || h.width * rows > kMaxPixels) {
+    if (h.width <= 0 || h.width > platform::kMaxPictureSide || rows == 0 || rows > platform::kMaxPictureSide ||
+        h.width * rows > platform::kMaxPicturePixels) {
         return std::nullopt;
     }
     if (h.height < 0 && h.compression != 0 && h.compression != kBitFields && h.compression != kAlphaBitFields) {

@@ -14,7 +14,7 @@ std::size_t DibRowBytes(int width, int bitCount) {
 }
 
 DibBuilder::DibBuilder(int width, int height, int bitCount, std::span<const Rgb> colours)
-    : width_(width), height_(height), bitCount_(bitCount), stride_(DibRowBytes(width, bitCount)) {
+    : height_(height), bitCount_(bitCount), stride_(DibRowBytes(width, bitCount)) {
     constexpr std::size_t kHeader = 40;
     pixelOffset_ = kHeader + colours.size() * 4;
     bytes_.assign(pixelOffset_ + stride_ * static_cast<std::size_t>(height), 0);

@@ -30,7 +30,6 @@ public:
     std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
 private:
-    int width_;
     int height_;
     int bitCount_;
     std::size_t pixelOffset_;

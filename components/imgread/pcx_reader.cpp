@@ -7,6 +7,7 @@
 #include <array>
 
 #include "components/imgread/dib_builder.h"
+#include "platform/gdi.h"
 
 namespace imgread {
 
@@ -16,8 +17,8 @@ constexpr std::size_t kHeaderBytes = 128;
 constexpr std::uint8_t kManufacturer = 0x0A;
 constexpr std::uint8_t kVgaPaletteMark = 0x0C;
 constexpr std::size_t kVgaPaletteBytes = 769;
-constexpr int kMaxSide = 32767;
-constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
+// A run of the PCX coding is two bytes for at most 63 bytes of scan lines.
+constexpr std::uint64_t kLongestRun = 63;
 
 std::uint16_t Get16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
@@ -86,7 +87,10 @@ std::optional<std::vector<std::uint8_t>> PcxFileToDib(std::span<const std::uint8
     if (xmax < xmin || ymax < ymin) return std::nullopt;
     const int width = xmax - xmin + 1;
     const int height = ymax - ymin + 1;
-    if (width > kMaxSide || height > kMaxSide || std::int64_t{width} * height > kMaxPixels) return std::nullopt;
+    if (width > platform::kMaxPictureSide || height > platform::kMaxPictureSide ||
+        std::int64_t{width} * height > platform::kMaxPicturePixels) {
+        return std::nullopt;
+    }
 
     enum class Kind { Mono, Indexed, Planar16, Rgb };
     Kind kind;
@@ -101,6 +105,11 @@ std::optional<std::vector<std::uint8_t>> PcxFileToDib(std::span<const std::uint8
     if (lineBytes == 0 || lineBytes < (static_cast<std::size_t>(width) * bits + 7) / 8) return std::nullopt;
 
     const std::size_t scanBytes = lineBytes * static_cast<std::size_t>(planes);
+    // Scan lines the file's bytes cannot hold, coded or plain, are refused before the
+    // picture is made: its announced size is not there.
+    const std::uint64_t lineTotal = std::uint64_t{scanBytes} * static_cast<std::uint64_t>(height);
+    const std::uint64_t dataBytes = file.size() - kHeaderBytes;
+    if (runLength ? 2 * lineTotal > kLongestRun * dataBytes : lineTotal > dataBytes) return std::nullopt;
     ScanLines lines(file.subspan(kHeaderBytes), runLength);
     std::vector<std::uint8_t> scan(scanBytes);
 

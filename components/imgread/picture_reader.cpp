@@ -8,13 +8,14 @@
 #include "components/imgread/pcx_reader.h"
 #include "components/imgread/qt_reader.h"
 #include "platform/files.h"
+#include "platform/gdi.h"
 
 namespace imgread {
 
 namespace {
 
 // Larger files are not pictures this program can show.
-constexpr std::uint64_t kLargestFile = std::uint64_t{1} << 30;
+constexpr std::uint64_t kLargestFile = platform::kMaxPictureBytes;
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
     auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };

@@ -9,12 +9,13 @@
 #include <unordered_map>
 
 #include "components/imgread/dib_builder.h"
+#include "platform/gdi.h"
 
 namespace imgread {
 
 namespace {
-constexpr int kMaxSide = 32767;
-constexpr qint64 kMaxPixels = qint64{1} << 26;
+constexpr int kMaxSide = platform::kMaxPictureSide;
+constexpr qint64 kMaxPixels = platform::kMaxPicturePixels;
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> QtFileToDib(const std::string& path, const char* format) {

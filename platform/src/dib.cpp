@@ -1,5 +1,6 @@
 // Measuring and decoding packed device-independent bitmaps: both header forms,
-// 1, 4, 8 and 24 bits, uncompressed, RLE8 and RLE4, bottom-up and top-down rows.
+// 1, 4, 8 and 24 bits, uncompressed, RLE8 and RLE4, bottom-up and top-down rows;
+// and the ceilings a picture must keep before anything of its size is made.
 //
 // Everything here reads only inside the span it is given: a damaged run, a row
 // past the end of the data or a delta past the image stops decoding, and the
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "dib_rows.h"
+#include "internal.h"
 #include "platform/gdi.h"
 
 namespace platform {
@@ -22,9 +24,6 @@ constexpr std::size_t kCoreHeaderBytes = 12;
 constexpr std::size_t kInfoHeaderBytes = 40;
 // The later Windows headers (V2, V3, V4, V5) begin with the 40-byte one.
 constexpr std::size_t kLaterInfoHeaders[] = {52, 56, 108, 124};
-// Beyond this a header is taken as damaged rather than trusted with an allocation.
-constexpr std::int64_t kMaxSide = 32767;
-constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
 using dib::kOpaqueBlack;
 using dib::RowStride;
 
@@ -164,22 +163,25 @@ struct IndexRows {
     }
 };
 
-}  // namespace
+enum class HeaderVerdict { Damaged, TooLarge, Usable };
 
-bool MeasureDib(std::span<const std::uint8_t> dib, DibInfo& info) {
+// Reads and checks a header: Damaged when it is of no form the program draws,
+// TooLarge when it announces an image beyond the ceilings (the colour table and the
+// pixels need not be there yet).
+HeaderVerdict JudgeHeader(std::span<const std::uint8_t> dib, DibInfo& info) {
     info = DibInfo{};
-    if (dib.size() < 4) return false;
+    if (dib.size() < 4) return HeaderVerdict::Damaged;
     const std::size_t headerSize = Read32(dib, 0);
     if (headerSize == kCoreHeaderBytes) {
-        if (dib.size() < kCoreHeaderBytes) return false;
+        if (dib.size() < kCoreHeaderBytes) return HeaderVerdict::Damaged;
         info.os2 = true;
         info.width = static_cast<std::int16_t>(Read16(dib, 4));
         info.height = static_cast<std::int16_t>(Read16(dib, 6));
         info.planes = Read16(dib, 8);
         info.bitCount = Read16(dib, 10);
-        if (info.height <= 0) return false;   // the core form has no top-down rows
+        if (info.height <= 0) return HeaderVerdict::Damaged;   // the core form has no top-down rows
     } else if (IsWindowsHeaderSize(headerSize)) {
-        if (dib.size() < headerSize) return false;
+        if (dib.size() < headerSize) return HeaderVerdict::Damaged;
         info.width = static_cast<std::int32_t>(Read32(dib, 4));
         info.height = static_cast<std::int32_t>(Read32(dib, 8));
         info.planes = Read16(dib, 12);
@@ -187,31 +189,69 @@ bool MeasureDib(std::span<const std::uint8_t> dib, DibInfo& info) {
         info.compression = Read32(dib, 16);
         info.imageSize = Read32(dib, 20);
         info.colorsUsed = Read32(dib, 32);
-        if (info.height == 0) return false;
+        if (info.height == 0) return HeaderVerdict::Damaged;
         // Run-length data is always bottom-up.
-        if (info.height < 0 && info.compression != BI_RGB) return false;
+        if (info.height < 0 && info.compression != BI_RGB) return HeaderVerdict::Damaged;
     } else {
-        return false;
+        return HeaderVerdict::Damaged;
     }
     info.headerSize = headerSize;
 
-    if (info.width <= 0 || info.width > kMaxSide) return false;
+    if (info.width <= 0) return HeaderVerdict::Damaged;
     const std::int64_t rows = std::llabs(static_cast<std::int64_t>(info.height));
-    if (rows > kMaxSide || info.width * rows > kMaxPixels) return false;
-    if (info.planes != 1) return false;
+    if (info.width > kMaxPictureSide || rows > kMaxPictureSide || info.width * rows > kMaxPicturePixels) {
+        return HeaderVerdict::TooLarge;
+    }
+    if (info.planes != 1) return HeaderVerdict::Damaged;
     switch (info.bitCount) {
         case 1: case 4: case 8: case 24: break;
-        default: return false;
+        default: return HeaderVerdict::Damaged;
     }
     const bool compressionFits = info.compression == BI_RGB || (info.compression == BI_RLE8 && info.bitCount == 8) ||
                                  (info.compression == BI_RLE4 && info.bitCount == 4);
-    if (!compressionFits) return false;
+    if (!compressionFits) return HeaderVerdict::Damaged;
 
     info.colors = info.colorsUsed != 0 ? info.colorsUsed : DefaultColors(info.bitCount);
-    if (info.colors > 256) return false;
+    if (info.colors > 256) return HeaderVerdict::Damaged;
     info.colorTableSize = static_cast<std::size_t>(info.colors) * (info.os2 ? 3 : 4);
     info.pixelOffset = info.headerSize + info.colorTableSize;
-    return info.pixelOffset <= dib.size();
+    return HeaderVerdict::Usable;
+}
+
+// How much of the available bytes is run-length data: the stored image size bounds
+// it when it is given and fits.
+std::uint64_t RunBytes(std::uint64_t available, const DibInfo& info) {
+    return info.imageSize != 0 && info.imageSize < available ? info.imageSize : available;
+}
+
+// Whether pixelBytes bytes after the colour table can hold the image of info.
+bool PixelsBacked(const DibInfo& info, std::uint64_t pixelBytes) {
+    const auto rows = static_cast<std::uint64_t>(std::llabs(static_cast<std::int64_t>(info.height)));
+    const auto pixels = static_cast<std::uint64_t>(info.width) * rows;
+    if (info.compression == BI_RGB) {
+        const std::uint64_t lastRow = (static_cast<std::uint64_t>(info.width) * info.bitCount + 7) / 8;
+        return (rows - 1) * RowStride(info.width, info.bitCount) + lastRow <= pixelBytes;
+    }
+    return pixels <= RunBytes(pixelBytes, info) * static_cast<std::uint64_t>(kMaxRunLengthPixelsPerByte);
+}
+
+}  // namespace
+
+bool MeasureDib(std::span<const std::uint8_t> dib, DibInfo& info) {
+    return JudgeHeader(dib, info) == HeaderVerdict::Usable && info.pixelOffset <= dib.size();
+}
+
+bool DibWithinCeilings(std::span<const std::uint8_t> header, std::uint64_t totalBytes) {
+    DibInfo info;
+    switch (JudgeHeader(header, info)) {
+        case HeaderVerdict::TooLarge: return false;
+        case HeaderVerdict::Damaged: return true;   // refused by MeasureDib, at no cost
+        case HeaderVerdict::Usable: break;
+    }
+    if (totalBytes > kMaxPictureBytes) return false;
+    // Without its whole colour table it is damaged, and holds nothing costly.
+    if (info.pixelOffset > totalBytes) return true;
+    return PixelsBacked(info, totalBytes - info.pixelOffset);
 }
 
 namespace dib {
@@ -231,11 +271,10 @@ void ReadColorTable(std::span<const std::uint8_t> dib, const DibInfo& info, Colo
     }
 }
 
-// The run data of a compressed DIB: the stored image size bounds it when it is given and fits.
+// The run data of a compressed DIB, by the same rule as the ceilings judge it.
 std::span<const std::uint8_t> RunData(std::span<const std::uint8_t> dib, const DibInfo& info) {
-    std::span<const std::uint8_t> runs = dib.subspan(info.pixelOffset);
-    if (info.imageSize != 0 && info.imageSize < runs.size()) runs = runs.first(info.imageSize);
-    return runs;
+    const std::span<const std::uint8_t> runs = dib.subspan(info.pixelOffset);
+    return runs.first(static_cast<std::size_t>(RunBytes(runs.size(), info)));
 }
 
 void DecodeInto(std::span<const std::uint8_t> dib, const DibInfo& info, const PixelRows& out) {

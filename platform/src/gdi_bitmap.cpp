@@ -9,6 +9,7 @@
 #include "gdi_state.h"
 #include "idle.h"
 #include "internal.h"
+#include "request_record.h"
 #include "platform/resources.h"
 
 namespace platform {
@@ -35,6 +36,9 @@ Bitmap::~Bitmap() {
 }
 
 QImage NewBitmapImage(int width, int height, QImage::Format format) {
+    const int depth = format == QImage::Format_Indexed8 ? 8 : format == QImage::Format_BGR888 ? 24 : 32;
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * depth + 31) / 32 * 4;
+    detail::NoteBitmapRequest(rowBytes * static_cast<std::size_t>(height));
     if (g_spareImage.width() == width && g_spareImage.height() == height && g_spareImage.format() == format) {
         return std::exchange(g_spareImage, QImage());
     }
@@ -47,12 +51,15 @@ namespace {
 
 using namespace gdi;
 
-// Coordinates are 16-bit; beyond that (or a few hundred megabytes) a size is damaged.
-constexpr int kMaxSide = 32767;
-constexpr long long kMaxPixels = 1LL << 26;
-
 bool UsableSize(long long width, long long height) {
-    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels;
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+           width * height <= kMaxPicturePixels;
+}
+
+// A blank true-colour image for a device bitmap, or a null image when there is no memory.
+QImage MakeBitmapImage(int width, int height) {
+    detail::NoteBitmapRequest(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    return QImage(width, height, QImage::Format_RGB32);
 }
 
 std::map<int, std::vector<std::uint8_t>>& bitmapResources() {
@@ -103,7 +110,8 @@ QImage ImageInDibForm(std::span<const std::uint8_t> dib, const DibInfo& info) {
 Hbitmap CreateDIBitmap(Hdc /*hdc: device bitmaps are true colour on every surface*/,
                        std::span<const std::uint8_t> dib) {
     DibInfo info;
-    if (!MeasureDib(dib, info)) return 0;
+    // Refused before the bitmap is made: an image its bytes cannot hold, or one beyond the ceilings.
+    if (!MeasureDib(dib, info) || !DibWithinCeilings(dib, dib.size())) return 0;
     const int width = info.width;
     const int height = std::abs(info.height);
     if (!UsableSize(width, height)) return 0;
@@ -119,10 +127,11 @@ Hbitmap CreateDIBitmap(Hdc /*hdc: device bitmaps are true colour on every surfac
 
 Hbitmap CreateStretchedDIBitmap(Hdc /*hdc*/, std::span<const std::uint8_t> dib, int width, int height) {
     DibInfo info;
-    if (!MeasureDib(dib, info) || !UsableSize(info.width, std::abs(info.height)) || !UsableSize(width, height)) {
+    if (!MeasureDib(dib, info) || !DibWithinCeilings(dib, dib.size()) || !UsableSize(info.width, std::abs(info.height)) ||
+        !UsableSize(width, height)) {
         return 0;
     }
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image = MakeBitmapImage(width, height);
     if (image.isNull()) return 0;
     dib::SampleInto(dib, info, width, height, RowsOf(image));
     return AddObject(Object{Bitmap{std::move(image)}});
@@ -130,7 +139,7 @@ Hbitmap CreateStretchedDIBitmap(Hdc /*hdc*/, std::span<const std::uint8_t> dib, 
 
 Hbitmap CreateCompatibleBitmap(Hdc /*hdc*/, int width, int height) {
     if (!UsableSize(width, height)) return 0;
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image = MakeBitmapImage(width, height);
     if (image.isNull()) return 0;
     image.fill(Qt::black);
     return AddObject(Object{Bitmap{std::move(image)}});

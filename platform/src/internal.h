@@ -7,6 +7,10 @@
 #include <QPoint>
 #include <QRegion>
 
+#include <cstdint>
+#include <span>
+
+#include "platform/gdi.h"
 #include "platform/types.h"
 
 class QWidget;

@@ -1,14 +1,16 @@
 // Movable global memory blocks: the handle table, zero fill, lock counts, the
-// storage of a large block kept for the next one within a message, and the
-// allocation-failure seams for tests.
+// storage of a large block kept for the next one within a message, and the seams
+// for tests (injected failures, the largest requests).
 #include "platform/memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "idle.h"
+#include "request_record.h"
 #include "platform/testing.h"
 
 namespace platform {
@@ -48,6 +50,7 @@ struct Heap {
     int failAllocations = 0;
     int failLocks = 0;
     Spare spare;
+    testing::LargestRequests largest;
 };
 
 Heap& heap() {
@@ -105,6 +108,7 @@ std::unique_ptr<std::byte, FreeDeleter> TakeSpare(std::size_t bytes, std::size_t
 
 Hglobal GlobalAlloc(std::uint16_t /*flags: blocks are always movable and zero-filled*/, std::size_t bytes) {
     auto& h = heap();
+    detail::NoteGlobalBlockRequest(bytes);
     if (TakeInjectedFailure(h.failAllocations) || bytes > kLargestBlock) return 0;
     std::size_t capacity = bytes == 0 ? 1 : bytes;
     std::unique_ptr<std::byte, FreeDeleter> data = TakeSpare(bytes, capacity);
@@ -125,6 +129,7 @@ Hglobal GlobalAlloc(std::uint16_t /*flags: blocks are always movable and zero-fi
 Hglobal GlobalReAlloc(Hglobal handle, std::size_t bytes, std::uint16_t flags) {
     auto& h = heap();
     Block* block = Find(handle);
+    if (block) detail::NoteGlobalBlockRequest(bytes);
     if (!block || TakeInjectedFailure(h.failAllocations) || bytes > kLargestBlock) return 0;
     // Growth reads as zeros unless the caller overwrites it at once.
     const bool clear = (flags & GMEM_UNCLEARED) == 0;
@@ -183,10 +188,23 @@ std::size_t GlobalSize(Hglobal handle) {
 
 std::size_t GlobalBlockCount() { return heap().live; }
 
+namespace detail {
+void NoteGlobalBlockRequest(std::size_t bytes) {
+    auto& largest = heap().largest;
+    largest.globalBlock = std::max(largest.globalBlock, bytes);
+}
+void NoteBitmapRequest(std::size_t bytes) {
+    auto& largest = heap().largest;
+    largest.bitmapBytes = std::max(largest.bitmapBytes, bytes);
+}
+}  // namespace detail
+
 namespace testing {
 
 void FailNextAllocations(int n) { heap().failAllocations = n; }
 void FailNextLocks(int n) { heap().failLocks = n; }
+void ResetLargestRequests() { heap().largest = {}; }
+LargestRequests LargestRequestsSinceReset() { return heap().largest; }
 
 }  // namespace testing
 

@@ -210,6 +210,11 @@ TEST(DibPathsTest, ADeviceBitmapShowsWhatDecodingGives) {
             std::vector<ColorRef> expected;
             for (std::uint32_t p : argb) expected.push_back(FromArgb(p));
             const Hbitmap bitmap = CreateDIBitmap(0, dib);
+            // Data that cannot hold every row is refused before a bitmap is made.
+            if (!DibWithinCeilings(dib, dib.size())) {
+                EXPECT_EQ(bitmap, 0);
+                continue;
+            }
             ASSERT_NE(bitmap, 0);
             EXPECT_EQ(PixelsOf(bitmap), expected);
             DeleteObject(bitmap);
@@ -224,6 +229,10 @@ TEST(DibPathsTest, AThumbnailSampledFromTheDibShowsWhatStretchingAFullBitmapGive
         for (const auto& [w, h] : sizes) {
             SCOPED_TRACE(std::string(s.name) + " to " + std::to_string(w) + " x " + std::to_string(h));
             const Bytes dib = MakeDib(s, 7);
+            if (!DibWithinCeilings(dib, dib.size())) {
+                EXPECT_EQ(CreateStretchedDIBitmap(0, dib, w, h), 0) << "refused as the full bitmap is";
+                continue;
+            }
             const Hbitmap expected = StretchedThroughFullSize(dib, w, h);
             const Hbitmap sampled = CreateStretchedDIBitmap(0, dib, w, h);
             ASSERT_NE(sampled, 0);

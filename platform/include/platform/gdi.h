@@ -138,8 +138,28 @@ struct DibInfo {
     std::size_t pixelOffset = 0;  // header + colour table
 };
 
-// Measures a packed DIB; false when the header is damaged or does not fit.
+// Measures a packed DIB; false when the header is damaged, does not fit, or announces
+// an image beyond the ceilings below.
 bool MeasureDib(std::span<const std::uint8_t> dib, DibInfo& info);
+
+// What one picture or slide may cost. Beyond these, or when its bytes cannot hold
+// the pixels its header announces, a DIB is refused as damaged before anything of
+// its announced size is made: a file of a few hundred bytes never costs more than a
+// few hundred bytes' worth of memory and work.
+inline constexpr std::int32_t kMaxPictureSide = 32767;                     // coordinates are 16-bit
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 24;   // 4096 x 4096: 64 MiB as a device bitmap
+inline constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{1} << 26;  // 64 MiB of file or slide data
+// Run-length data of n bytes may stand for at most this many pixels per byte: a line
+// end (two bytes) for each row of 4096 pixels.
+inline constexpr std::int64_t kMaxRunLengthPixelsPerByte = 2048;
+
+// Whether a DIB of totalBytes (header, colour table and pixels together) whose
+// header is at the start of `header` stays within the ceilings and can hold its
+// image: every row of uncompressed pixels present (the last row's padding aside),
+// run-length data of at least one byte per kMaxRunLengthPixelsPerByte pixels. Only
+// the header needs to be there, so a slide can be judged before its data is read.
+// A header of a form that cannot be drawn passes here; MeasureDib refuses it.
+bool DibWithinCeilings(std::span<const std::uint8_t> header, std::uint64_t totalBytes);
 // Decodes a packed DIB to 32-bit 0xAARRGGBB rows, top row first. Damaged pixel
 // data (a run or a row past the end) stops decoding and leaves the rest black;
 // false only when the header itself is unusable.

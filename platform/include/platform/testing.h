@@ -1,5 +1,6 @@
 // Test seams: the test clock, queued answers of modal boxes and dialogs with a
-// record of what each showed, injected allocation failures, and in-memory ports.
+// record of what each showed, injected allocation failures and the largest
+// allocations asked for, and in-memory ports.
 // Nothing here is used by the program itself.
 #pragma once
 
@@ -78,6 +79,15 @@ void SetPaletteDevice(bool palette);
 void FailNextAllocations(int n);
 // Makes the next n GlobalLock calls fail.
 void FailNextLocks(int n);
+// The largest global block and the largest device bitmap (bytes of its pixels)
+// asked for since the last reset, whether granted or not: a hostile file must never
+// get anything of its announced size asked for.
+struct LargestRequests {
+    std::size_t globalBlock = 0;
+    std::size_t bitmapBytes = 0;
+};
+void ResetLargestRequests();
+LargestRequests LargestRequestsSinceReset();
 
 // ---- in-memory ports ("memory:NAME" devices) ----
 // The far end of an in-memory port: bytes put here arrive in the port's input queue,
