@@ -5,7 +5,6 @@
 // queue has room; what does not fit stays with the device (QSerialPort's buffer or
 // the memory line) and follows as soon as the program reads, so nothing the peer
 // sent is ever dropped by the driver.
-#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +17,7 @@
 
 #include "comm_device.h"
 #include "comm_internal.h"
+#include "comm_quiet.h"
 #include "platform/comm.h"
 #include "platform/window.h"
 
@@ -27,20 +27,18 @@ namespace {
 
 constexpr int kPortCount = 4;
 // Until a rate is set, bytes below the receive threshold are notified after 100 ms.
-constexpr std::chrono::milliseconds kUnsetReceiveTimeout{100};
+constexpr std::chrono::microseconds kUnsetReceiveTimeout{100'000};
 
 // The receive time-out at a line rate: bytes below the receive threshold are
-// notified once the line has been quiet for one character time (ten bits), rounded
-// down to the timer's millisecond and never below 1 ms. A sender that transmits back
-// to back brings its next character within one character time, so a line quiet for
-// that long has ended or paused its burst; waiting longer (a 16550 UART waits four
-// character times before it hands over its FIFO, and the kernel has already passed
-// that wait on) only delays the last bytes of a short packet. The threshold still does
-// its work where bytes stream: they gather in the queue while a notification is out,
-// and ten waiting bytes are notified at once.
-std::chrono::milliseconds ReceiveTimeoutAt(std::uint32_t rate) {
-    const std::uint32_t ms = 10 * 1000 / rate;
-    return std::chrono::milliseconds(std::max<std::uint32_t>(ms, 1));
+// notified once the line has been quiet for one character time (ten bits). A sender
+// that transmits back to back brings its next character within one character time,
+// so a line quiet for that long has ended or paused its burst; waiting longer (a
+// 16550 UART waits four character times before it hands over its FIFO, and the
+// kernel has already passed that wait on) only delays the last bytes of a short
+// packet. The threshold still does its work where bytes stream: they gather in the
+// queue while a notification is out, and ten waiting bytes are notified at once.
+std::chrono::microseconds ReceiveTimeoutAt(std::uint32_t rate) {
+    return std::chrono::microseconds(10'000'000 / std::max<std::uint32_t>(rate, 1));
 }
 constexpr std::uint16_t CE_TXFULL = 0x0100;
 constexpr std::uint16_t CE_MODE = 0x8000;   // the id names no open port
@@ -64,7 +62,7 @@ struct Port {
     bool receivePosted = false;   // a CN_RECEIVE is out and the program has not read since
     bool transmitPosted = false;
     Dcb state;
-    std::unique_ptr<QTimer> quiet;   // the receive time-out
+    std::unique_ptr<detail::QuietTimer> quiet;   // the receive time-out
 };
 
 std::array<std::unique_ptr<Port>, kPortCount>& Ports() {
@@ -224,12 +222,9 @@ int OpenComm(const std::string& portName, std::uint16_t inQueue, std::uint16_t o
     }
     port->inCapacity = std::max<std::size_t>(inQueue, 1);
     port->outCapacity = std::max<std::size_t>(outQueue, 1);
-    port->quiet = std::make_unique<QTimer>();
-    port->quiet->setSingleShot(true);
-    port->quiet->setInterval(kUnsetReceiveTimeout);
-    port->quiet->setTimerType(Qt::PreciseTimer);
     Port* p = port.get();
-    QObject::connect(p->quiet.get(), &QTimer::timeout, [p] { OnQuiet(*p); });
+    port->quiet = std::make_unique<detail::QuietTimer>([p] { OnQuiet(*p); });
+    port->quiet->setInterval(kUnsetReceiveTimeout);
     p->line->setEvents({
         [p] { OnBytes(*p); },
         [p](bool high) { OnCarrier(*p, high); },

@@ -297,6 +297,42 @@ void DecodeInto(std::span<const std::uint8_t> dib, const DibInfo& info, const Pi
     DecodeRunLength(RunData(dib, info), info.compression == BI_RLE4, width, height, rows);
 }
 
+namespace {
+
+// The indices of a packed byte, leftmost pixel first, for every byte value: whole
+// bytes are unpacked by copying, the pixels of a last partial byte one by one.
+struct UnpackTables {
+    std::uint8_t bits[256][8];
+    std::uint8_t nibbles[256][2];
+    UnpackTables() {
+        for (int v = 0; v < 256; ++v) {
+            for (int i = 0; i < 8; ++i) bits[v][i] = static_cast<std::uint8_t>((v >> (7 - i)) & 1);
+            nibbles[v][0] = static_cast<std::uint8_t>(v >> 4);
+            nibbles[v][1] = static_cast<std::uint8_t>(v & 0x0F);
+        }
+    }
+};
+const UnpackTables& Unpack() {
+    static const UnpackTables tables;
+    return tables;
+}
+
+void UnpackBits(const std::uint8_t* src, std::uint8_t* dst, int width) {
+    const auto& bits = Unpack().bits;
+    const int whole = width / 8;
+    for (int i = 0; i < whole; ++i) std::memcpy(dst + 8 * i, bits[src[i]], 8);
+    for (int x = 8 * whole; x < width; ++x) dst[x] = bits[src[x >> 3]][x & 7];
+}
+
+void UnpackNibbles(const std::uint8_t* src, std::uint8_t* dst, int width) {
+    const auto& nibbles = Unpack().nibbles;
+    const int whole = width / 2;
+    for (int i = 0; i < whole; ++i) std::memcpy(dst + 2 * i, nibbles[src[i]], 2);
+    if (width & 1) dst[width - 1] = nibbles[src[whole]][0];
+}
+
+}  // namespace
+
 bool DecodeIndicesInto(std::span<const std::uint8_t> dib, const DibInfo& info, int blackIndex,
                        const ByteRows& out) {
     const int width = info.width;
@@ -322,12 +358,8 @@ bool DecodeIndicesInto(std::span<const std::uint8_t> dib, const DibInfo& info, i
         std::uint8_t* dst = out.row(rowOf(r));
         switch (info.bitCount) {
             case 8: std::memcpy(dst, src, static_cast<std::size_t>(width)); break;
-            case 4:
-                for (int x = 0; x < width; ++x) dst[x] = static_cast<std::uint8_t>((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
-                break;
-            case 1:
-                for (int x = 0; x < width; ++x) dst[x] = static_cast<std::uint8_t>((src[x >> 3] >> (7 - (x & 7))) & 1);
-                break;
+            case 4: UnpackNibbles(src, dst, width); break;
+            case 1: UnpackBits(src, dst, width); break;
             default: break;
         }
     }

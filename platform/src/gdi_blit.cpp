@@ -2,7 +2,9 @@
 // (pixels are dropped or repeated, never blended).
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "gdi_state.h"
 
@@ -32,10 +34,39 @@ void CopyTriplets(Surface& dst, const QPoint& at, const QImage& pixels, const QR
     }
 }
 
+// Looks colour-table indices (a bitmap of up to 8 bits in its DIB's form) up row by
+// row, inside the drawable part of the destination: Qt would fetch and blend them
+// through its generic span functions. Only for a table of opaque colours, which a
+// DIB's always is: drawn over anything, each pixel becomes its colour.
+bool CopyIndices(Surface& dst, const QPoint& at, const QImage& pixels, const QRect& from) {
+    const QList<QRgb> colors = pixels.colorTable();
+    QRgb table[256];
+    std::fill(std::begin(table), std::end(table), qRgb(0, 0, 0));
+    for (qsizetype i = 0; i < colors.size() && i < 256; ++i) {
+        if (qAlpha(colors[i]) != 255) return false;
+        table[i] = colors[i];
+    }
+    if (colors.size() < 256) return false;   // an index beyond the table: Qt's own answer
+    QImage& target = *WritableTarget(dst);
+    const QPoint shift = from.topLeft() - at;
+    for (const QRect& r : DrawableRegion(dst).intersected(QRect(at, from.size()))) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const std::uint8_t* in = pixels.constScanLine(y + shift.y()) + r.left() + shift.x();
+            auto* out = reinterpret_cast<QRgb*>(target.scanLine(y)) + r.left();
+            for (int x = 0; x < r.width(); ++x) out[x] = table[in[x]];
+        }
+    }
+    return true;
+}
+
 // Draws the part `from` of pixels at `at` of the destination.
 void Paint(Surface& dst, const QPoint& at, const QImage& pixels, const QRect& from) {
     if (pixels.format() == QImage::Format_BGR888) {
         CopyTriplets(dst, at, pixels, from);
+        ReportChange(dst, QRect(at, from.size()));
+        return;
+    }
+    if (pixels.format() == QImage::Format_Indexed8 && CopyIndices(dst, at, pixels, from)) {
         ReportChange(dst, QRect(at, from.size()));
         return;
     }

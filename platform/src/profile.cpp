@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -65,16 +67,7 @@ std::optional<KeyLine> KeyOf(std::string_view line) {
     return KeyLine{key, Trim(trimmed.substr(eq + 1))};
 }
 
-std::optional<SettingsText> Load(const std::string& file) {
-    if (file.empty()) return std::nullopt;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream all;
-    all << in.rdbuf();
-    const std::string bytes = all.str();
-
+SettingsText Parse(const std::string& bytes) {
     SettingsText text;
     if (bytes.find("\r\n") != std::string::npos) text.lineEnd = "\r\n";
     std::size_t start = 0;
@@ -87,6 +80,67 @@ std::optional<SettingsText> Load(const std::string& file) {
         start = end + 1;
     }
     return text;
+}
+
+// What tells one state of a file on disk from another.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::int64_t Nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+// A file modified this recently may change again within the same time stamp (some
+// file systems keep modification times only to two seconds), so its stamp proves
+// nothing and it is read afresh.
+constexpr std::int64_t kSettledNs = 2'000'000'000;
+
+struct CachedText {
+    FileStamp stamp;
+    SettingsText text;
+};
+
+// The settings files read so far, parsed: the program reads one key at a time (at
+// start KRVN.INI some twenty times, MODEMS.INI a dozen), and a file that has stayed
+// the same on disk need not be read and parsed again. A write through this file
+// drops the entry; a change by anyone else changes the stamp.
+std::map<std::string, CachedText>& Cache() {
+    static auto* cache = new std::map<std::string, CachedText>();
+    return *cache;
+}
+
+// The file's lines, or nothing when it is missing or no regular file. The result is
+// valid until the next call.
+const SettingsText* Load(const std::string& file) {
+    if (file.empty()) return nullptr;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        Cache().erase(file);
+        return nullptr;
+    }
+    const FileStamp stamp{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool settled = Nanoseconds(now) - std::max(stamp.modifiedNs, stamp.changedNs) > kSettledNs;
+    auto it = Cache().find(file);
+    if (it != Cache().end() && settled && it->second.stamp == stamp) return &it->second.text;
+
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Cache().erase(file);
+        return nullptr;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    CachedText& entry = Cache()[file];
+    entry.text = Parse(all.str());
+    // Stamped as it was before the read: a change during the read shows next time.
+    entry.stamp = settled ? stamp : FileStamp{};
+    return &entry.text;
 }
 
 // Index range [first, last) of the lines belonging to the first section named `section`
@@ -108,7 +162,7 @@ std::optional<SectionSpan> FindSection(const SettingsText& text, const std::stri
 }
 
 std::optional<std::string> FindValue(const std::string& section, const std::string& key, const std::string& file) {
-    const auto text = Load(file);
+    const SettingsText* text = Load(file);
     if (!text) return std::nullopt;
     const auto span = FindSection(*text, section);
     if (!span) return std::nullopt;
@@ -181,7 +235,7 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section, std::size_t maxBytes,
                                                const std::string& file) {
     std::vector<std::string> keys;
-    const auto text = Load(file);
+    const SettingsText* text = Load(file);
     if (!text) return keys;
     const auto span = FindSection(*text, section);
     if (!span) return keys;
@@ -227,7 +281,8 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     std::string oneLine = value.substr(0, value.find_first_of("\r\n"));
     const std::string keyLine = key + "=" + oneLine;
 
-    SettingsText text = Load(file).value_or(SettingsText{});
+    const SettingsText* old = Load(file);
+    SettingsText text = old ? *old : SettingsText{};
     if (const auto span = FindSection(text, section)) {
         std::optional<std::size_t> existing;
         for (std::size_t i = span->first; i < span->last && !existing; ++i) {
@@ -250,6 +305,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
 
     std::string bytes;
     for (const auto& line : text.lines) bytes += line + text.lineEnd;
+    Cache().erase(file);
     return ReplaceFile(file, bytes);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/profile.h"
 #include "scratch_dir.h"
@@ -159,6 +160,39 @@ TEST_F(ProfileTest, WritingLeavesNoTemporaryFilesBehind) {
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+// What another program does to the file between two reads shows in the second one,
+// however little it changes: the same length rewritten in place, a file put in its
+// place, the file removed.
+TEST_F(ProfileTest, ChangesByOthersBetweenReadsAreSeen) {
+    struct Case {
+        const char* what;
+        void (*change)(const std::string& file);
+        int expected;
+    };
+    const Case cases[] = {
+        {"rewritten in place", [](const std::string& f) { std::ofstream(f, std::ios::in | std::ios::out) << "[A]\nK=2\n"; }, 2},
+        {"replaced", [](const std::string& f) {
+             std::ofstream(f + ".new") << "[A]\nK=3\n";
+             std::filesystem::rename(f + ".new", f);
+         }, 3},
+        {"removed", [](const std::string& f) { std::filesystem::remove(f); }, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.write("CHANGED.INI", "[A]\nK=1\n");
+        ASSERT_EQ(GetPrivateProfileInt("A", "K", 7, file), 1);
+        c.change(file);
+        EXPECT_EQ(GetPrivateProfileInt("A", "K", 7, file), c.expected);
+    }
+}
+
+TEST_F(ProfileTest, AReadAfterAWriteSeesTheWrite) {
+    ASSERT_EQ(GetPrivateProfileInt("DefWindow", "Big", 0, ini), 70000 % 65536);
+    ASSERT_TRUE(WritePrivateProfileInt("DefWindow", "Big", 12, ini));
+    EXPECT_EQ(GetPrivateProfileInt("DefWindow", "Big", 0, ini), 12);
+    EXPECT_EQ(GetPrivateProfileKeys("Other", 100, ini), std::vector<std::string>{"Key"});
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 // Keys, mouse, focus, capture and cursors as they reach window procedures.
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <functional>
+
 #include "platform/resources.h"
 #include "platform/testing.h"
 #include "recorder.h"
@@ -133,6 +138,39 @@ TEST_F(Input, CursorsStandardAndRegistered) {
     EXPECT_TRUE(DestroyCursor(own));
     EXPECT_FALSE(DestroyCursor(arrow)) << "standard shapes stay";
     EXPECT_EQ(SetCursor(arrow), 0) << "the destroyed cursor is no longer current";
+}
+
+// What the window system is told to show over every window: nothing (each window's
+// own cursor), the hourglass while the wait cursor is current, a blank while the
+// show count is below zero; and nothing again once both are undone.
+TEST_F(Input, TheHourglassAndTheHiddenCursorCoverEveryWindowUntilUndone) {
+    const Hcursor arrow = LoadCursor(0, IDC_ARROW);
+    const Hcursor wait = LoadCursor(0, IDC_WAIT);
+    auto shown = [] {
+        const QCursor* c = QGuiApplication::overrideCursor();
+        return c ? static_cast<int>(c->shape()) : -1;
+    };
+    const int none = -1, hourglass = Qt::WaitCursor, blank = Qt::BlankCursor;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int expected;
+    };
+    const Step steps[] = {
+        {"arrow", [&] { SetCursor(arrow); }, none},
+        {"busy: wait cursor", [&] { SetCursor(wait); }, hourglass},
+        {"busy: shown", [] { ShowCursor(true); }, hourglass},
+        {"done: arrow back", [&] { SetCursor(arrow); }, none},
+        {"done: count back", [] { ShowCursor(false); }, none},
+        {"hidden", [] { ShowCursor(false); }, blank},
+        {"wait cursor while hidden", [&] { SetCursor(wait); }, blank},
+        {"shown again", [] { ShowCursor(true); }, hourglass},
+        {"arrow", [&] { SetCursor(arrow); }, none},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(shown(), step.expected) << step.what;
+    }
 }
 
 }  // namespace

@@ -114,6 +114,31 @@ TEST_F(Painting, ResizeKeepsOldPixelsUntilTheRepaintOfTheWholeClient) {
     EXPECT_EQ(PixelOf(window, 290, 140), kGrey);
 }
 
+// A client area that shrinks and grows back (scroll bars hidden and shown again)
+// shows white where it grew until the repaint, never pixels from before the shrink.
+TEST_F(Painting, ClientGrownBackShowsWhiteInTheRegainedStrip) {
+    constexpr ColorRef kWhite = RGB(255, 255, 255);
+    struct Case { int shrunkW, shrunkH; };
+    for (const Case c : {Case{150, 100}, Case{200, 60}, Case{120, 40}}) {
+        SCOPED_TRACE(std::to_string(c.shrunkW) + " x " + std::to_string(c.shrunkH));
+        SetWindowPos(window, 0, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
+        pt::ProcessPendingMessages();
+        wmtest::FillBlack(window, Rect{0, 0, 200, 100});
+        SetWindowPos(window, 0, 0, 0, c.shrunkW, c.shrunkH, SWP_NOMOVE | SWP_NOZORDER);
+        SetWindowPos(window, 0, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
+        EXPECT_EQ(PixelOf(window, c.shrunkW - 1, c.shrunkH - 1), kBlack) << "the part kept throughout";
+        if (c.shrunkW < 200) {
+            EXPECT_EQ(PixelOf(window, 199, 0), kWhite);
+        }
+        if (c.shrunkH < 100) {
+            EXPECT_EQ(PixelOf(window, 0, 99), kWhite);
+        }
+        EXPECT_EQ(PixelOf(window, 199, 99), kWhite);
+        pt::ProcessPendingMessages();
+        EXPECT_EQ(PixelOf(window, 199, 99), kGrey) << "then the whole client area is repainted";
+    }
+}
+
 TEST_F(Painting, BusyWaitShowsWhatIsDrawnAndPaintsOnlyAfterwards) {
     InvalidateRect(window, nullptr, true);
     wmtest::FillBlack(window, Rect{0, 0, 200, 100});   // drawn straight after showing, like a title picture

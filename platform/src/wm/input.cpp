@@ -30,6 +30,7 @@ std::map<int, Hcursor> g_standardCursors;   // IDC_ value -> handle
 Hcursor g_current = 0;
 int g_showCount = 0;
 bool g_overrideActive = false;
+Qt::CursorShape g_overrideShape = Qt::ArrowCursor;   // while g_overrideActive
 
 const std::map<int, Qt::CursorShape>& StandardShapes() {
     static const std::map<int, Qt::CursorShape> shapes = {
@@ -63,9 +64,13 @@ void RefreshCursor() {
     if (hidden) global = QCursor(Qt::BlankCursor);
     else if (IsWaitCursor(g_current)) global = QCursor(Qt::WaitCursor);
     if (global) {
+        // Qt sets an override on every window again, also when it does not change
+        // (the busy cursor's ShowCursor right after its SetCursor).
+        if (g_overrideActive && g_overrideShape == global->shape()) return;
         if (g_overrideActive) QGuiApplication::changeOverrideCursor(*global);
         else QGuiApplication::setOverrideCursor(*global);
         g_overrideActive = true;
+        g_overrideShape = global->shape();
         return;
     }
     if (g_overrideActive) {
@@ -166,7 +171,8 @@ void NoteMouseOver(Hwnd hwnd) { g_mouseOver = hwnd; }
 void ApplyCursorTo(QWidget* widget) {
     if (!widget) return;
     const CursorRecord* c = g_cursors.Find(g_current);
-    if (c) widget->setCursor(c->cursor);
+    // Setting the cursor a widget has already goes to the window system all the same.
+    if (c && !(widget->testAttribute(Qt::WA_SetCursor) && widget->cursor() == c->cursor)) widget->setCursor(c->cursor);
 }
 
 void AskCursor(Hwnd hwnd, Message mouseMessage) {
@@ -211,7 +217,10 @@ Hwnd SetActiveWindow(Hwnd hwnd) {
     Window* w = FindWindow(hwnd);
     while (w && w->IsChild()) w = FindWindow(w->parent);
     if (!w) return 0;
-    if (w->host) {
+    // The window that is active already stays as it is (no messages either): asking
+    // the window manager again to raise and activate it only costs its round trips.
+    const bool alreadyActive = w->hwnd == g_active && w->host && w->host->isActiveWindow();
+    if (w->host && !alreadyActive) {
         w->host->raise();
         w->host->activateWindow();
     }

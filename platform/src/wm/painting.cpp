@@ -37,24 +37,87 @@ void ScheduleRepaint(Window& w, const QRegion& region) {
 
 }  // namespace
 
+// The pixels under a client area's backing image. The store may be larger than the
+// image: a client area that shrinks and grows back (a slide change hides both scroll
+// bars and shows them again) keeps its pages, rather than taking a full-size image
+// from the system, filling it and copying the old one over at every step.
+struct BackingStore {
+    QSize capacity;
+    qsizetype stride = 0;
+    std::unique_ptr<uchar[]> bytes;
+};
+
+namespace {
+
+constexpr QRgb kBackingWhite = 0xFFFFFFFF;
+
+std::shared_ptr<BackingStore> NewBackingStore(QSize capacity) {
+    auto store = std::make_shared<BackingStore>();
+    store->capacity = capacity;
+    store->stride = qsizetype{capacity.width()} * 4;
+    store->bytes.reset(new uchar[static_cast<std::size_t>(store->stride) * static_cast<std::size_t>(capacity.height())]);
+    return store;
+}
+
+// An image of size over the store; every image made over it keeps the store alive.
+QImage ImageOver(const std::shared_ptr<BackingStore>& store, QSize size) {
+    auto* keep = new std::shared_ptr<BackingStore>(store);
+    return QImage(store->bytes.get(), size.width(), size.height(), store->stride, QImage::Format_RGB32,
+                  [](void* held) { delete static_cast<std::shared_ptr<BackingStore>*>(held); }, keep);
+}
+
+// Whether the backing can take size without new pages: the store holds it, is not
+// much larger than it (a window made small gives its pages back), and no other image
+// shares the pixels.
+bool StoreTakes(const Window& w, QSize size) {
+    const BackingStore* store = w.backingStore.get();
+    if (!store || w.backingStore.use_count() != 2 || !w.backing->isDetached() ||
+        w.backing->constBits() != store->bytes.get())
+        return false;
+    const qint64 area = qint64{size.width()} * size.height();
+    const qint64 capacity = qint64{store->capacity.width()} * store->capacity.height();
+    return size.width() <= store->capacity.width() && size.height() <= store->capacity.height() && 2 * area >= capacity;
+}
+
+void FillWhite(QImage& image, const QRect& r) {
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left(), r.width(), kBackingWhite);
+}
+
+}  // namespace
+
 void ResizeBacking(Window& w, QSize size) {
     size = size.expandedTo(QSize(1, 1));
     if (!w.backing) {
-        w.backing = std::make_unique<QImage>(size, QImage::Format_RGB32);
+        w.backingStore = NewBackingStore(size);
+        w.backing = std::make_unique<QImage>(ImageOver(w.backingStore, size));
         w.backing->fill(Qt::white);
         w.invalid = QRegion(QRect(QPoint(0, 0), size));
         w.erasePending = true;
         return;
     }
-    if (w.backing->size() == size) return;
-    // Keep what was shown; the program repaints the whole client area.
-    QImage resized(size, QImage::Format_RGB32);
-    resized.fill(Qt::white);
-    {
-        QPainter p(&resized);
-        p.drawImage(0, 0, *w.backing);
+    const QSize old = w.backing->size();
+    if (old == size) return;
+    // Keep what was shown, on white where the area grew; the program repaints the
+    // whole client area.
+    if (StoreTakes(w, size)) {
+        // The same QImage object: open surfaces keep pointing at it.
+        *w.backing = ImageOver(w.backingStore, size);
+        if (size.width() > old.width())
+            FillWhite(*w.backing, QRect(old.width(), 0, size.width() - old.width(), std::min(old.height(), size.height())));
+        if (size.height() > old.height())
+            FillWhite(*w.backing, QRect(0, old.height(), size.width(), size.height() - old.height()));
+    } else {
+        auto store = NewBackingStore(size);
+        QImage resized = ImageOver(store, size);
+        resized.fill(Qt::white);
+        {
+            QPainter p(&resized);
+            p.drawImage(0, 0, *w.backing);
+        }
+        *w.backing = resized;
+        w.backingStore = std::move(store);
     }
-    *w.backing = resized;   // the same QImage object: open surfaces keep pointing at it
     w.invalid = QRegion(QRect(QPoint(0, 0), size));
     w.erasePending = true;
     ScheduleRepaint(w, w.invalid);

@@ -2,7 +2,11 @@
 // program's fonts, the standard control classes, and the teardown of everything.
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QStyleFactory>
+
+#include <cstdlib>
+#include <thread>
 
 #include "../internal.h"
 #include "click_guard.h"
@@ -19,6 +23,24 @@ namespace {
 QApplication* g_app = nullptr;
 bool g_ready = false;
 QMetaObject::Connection g_focusConnection;
+
+// The font database is read (fontconfig's configuration and caches, some 8 ms) on a
+// thread of its own while the program starts: the first text laid out before the
+// main window shows (its status line) would otherwise wait for all of it. Qt
+// guards the database with a lock of its own.
+std::thread* g_fontReader = nullptr;
+
+void JoinFontReader() {
+    if (g_fontReader && g_fontReader->joinable()) g_fontReader->join();
+}
+
+void StartFontReader() {
+    if (g_fontReader) return;
+    g_fontReader = new std::thread([] { QFontDatabase::families(); });
+    // A program that ends without ShutdownPlatform still waits for it before Qt's
+    // own globals go.
+    std::atexit(JoinFontReader);
+}
 
 // The window standing for a widget: the nearest tagged widget up its parents.
 Hwnd WindowOfWidget(const QWidget* widget) {
@@ -48,6 +70,7 @@ Hinstance InitPlatform(int& argc, char** argv) {
     QFont::insertSubstitution("Courier New", "Liberation Mono");
     if (QStyleFactory::keys().contains("Fusion")) QApplication::setStyle("Fusion");
     QApplication::setQuitOnLastWindowClosed(false);
+    StartFontReader();
     RegisterBuiltInClasses();
     InstallClickGuard();
     g_focusConnection = QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
@@ -78,6 +101,7 @@ void ShutdownPlatform() {
     detail::ResetDrawingLayer();
     QObject::disconnect(g_focusConnection);
     RemoveClickGuard();
+    JoinFontReader();
     g_ready = false;
     delete g_app;
     g_app = nullptr;

@@ -81,6 +81,7 @@ public:
 };
 
 struct DialogState;
+struct BackingStore;   // painting.cpp
 
 struct Window {
     Window();
@@ -108,6 +109,7 @@ struct Window {
     QPointer<HostWidget> host;       // top-level windows only
     QPointer<ClientWidget> client;   // windows with a client area of their own
     std::unique_ptr<QImage> backing; // what the client area shows
+    std::shared_ptr<BackingStore> backingStore;   // the pages under backing
     QMenuBar* menuBar = nullptr;     // owned by host
     QWidget* statusStrip = nullptr;  // owned by host: a line of status under the menu bar
 
