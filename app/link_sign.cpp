@@ -30,10 +30,14 @@ std::string LinkSignText() {
     text += PortText(link) + ", " + (modem.empty() ? std::string("no modem type") : modem);
     if (link.connected && !s.transferFile.empty())
         text += std::string(s.transferSending ? " - sending " : " - receiving ") + s.transferFile;
+    else if (link.connected && !s.transferOutcome.empty())
+        text += " - " + s.transferOutcome;
     return text;
 }
 
 void RefreshLinkSign() {
+    // A call's last transfer is told until the call ends.
+    if (!State().linkConfig.connected) State().transferOutcome.clear();
     const platform::Hwnd window = State().mainWindow;
     if (window && platform::IsWindow(window)) platform::SetWindowStatusText(window, LinkSignText());
 }

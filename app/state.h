@@ -99,6 +99,8 @@ struct AppState {
     // the file transfer under way: its file name and direction; empty when none
     std::string transferFile;
     bool transferSending = false;
+    // how the last transfer of this call ended, for the link sign; empty when none
+    std::string transferOutcome;
 };
 
 // The one instance of the program's state.

@@ -1,6 +1,7 @@
 // Loading and calling the transfer component.
 #include "transfer/component.h"
 
+#include <filesystem>
 #include <string>
 
 #include "app/link_sign.h"
@@ -21,6 +22,21 @@ constexpr app::ErrorCode kFirstResultCode = 51;   // -1 .. -4 give 51 .. 54
 constexpr std::size_t kComponentNameChars = 128;
 
 }  // namespace
+
+std::string TransferComponent::Outcome(std::int16_t result, const char* file, const char* name) const {
+    const std::string shown = name ? name : "";
+    if (result == 0) {
+        if (sending_) return "sent " + shown;
+        // Where the file went: the target as a full path, for the user to find it.
+        std::error_code error;
+        const std::filesystem::path where = std::filesystem::absolute(file ? file : "", error);
+        return "received " + shown + " into " + (error ? std::string(file ? file : "") : where.string());
+    }
+    static const char* const kWhy[] = {"cancelled here", "cancelled by the other side", "timed out",
+                                       "a disk error"};
+    const std::string why = result >= -4 && result <= -1 ? kWhy[-1 - result] : "failed";
+    return std::string(sending_ ? "sending " : "receiving ") + shown + " stopped: " + why;
+}
 
 TransferComponent::TransferComponent(const char* entry, app::ErrorCode missingEntry)
     : sending_(std::string(entry) == "FT_Transmit") {
@@ -56,6 +72,7 @@ std::int16_t TransferComponent::call(platform::Hwnd mainWindow, const char* file
     app::RefreshLinkSign();
     const std::int16_t result = entry_(&link, file, name, mainWindow);
     app::State().transferFile.clear();
+    app::State().transferOutcome = Outcome(result, file, name);
     app::SetBusyCursor(false);
     // Notifications come back for the port only while it is still the link's port.
     if (ownPort && line::PortId(link) == port) line::ArmPortNotifications(port, mainWindow);

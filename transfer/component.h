@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/errors.h"
 #include "link/link_config.h"
@@ -30,6 +31,10 @@ public:
     std::int16_t call(platform::Hwnd mainWindow, const char* file, const char* name);
 
 private:
+    // How a call ended, as the link sign says it: "sent NAME", "received NAME into
+    // PATH", or what stopped it.
+    std::string Outcome(std::int16_t result, const char* file, const char* name) const;
+
     platform::Hmodule module_ = 0;
     TransferEntry entry_ = nullptr;
     bool sending_ = false;

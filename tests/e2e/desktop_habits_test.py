@@ -115,6 +115,17 @@ class DesktopHabits(cases.TwoSides):
             source.terminate()
             source.wait(5)
 
+    def test_a_transfer_ends_with_what_happened_on_both_signs(self):
+        self.dial_and_read_connects()
+        with open(os.path.join(self.root, "A", "NOTES.TXT"), "wb") as f:
+            f.write(b"notes for the talk\n" * 200)
+        cases.send_file(self.screen_a, self.a.window, "NOTES.TXT")
+        wait_for("the file on the other side",
+                 lambda: os.path.exists(os.path.join(self.root, "B", "NOTES.TXT"))
+                 and os.path.getsize(os.path.join(self.root, "B", "NOTES.TXT")) == 19 * 200, timeout=60)
+        wait_for("the sender's sign", lambda: "sent NOTES" in self.sign(self.a), timeout=20)
+        wait_for("the receiver's sign", lambda: "received NOTES" in self.sign(self.b), timeout=20)
+
     def test_dropped_files_load_on_both_sides(self):
         sa, sb = self.screen_a, self.screen_b
         self.dial_and_read_connects()
