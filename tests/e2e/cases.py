@@ -49,9 +49,10 @@ class BothScreens:
     """What two sides, a and b, show: each window's slide picture and title."""
 
     def client(self, program):
-        """The picture inside the main window below its menu bar."""
+        """The picture inside the main window below its menu bar and status line (the
+        link sign, which tells each side's own view of a transfer)."""
         image = program.display.shot(program.window)
-        return image.crop((0, 30, image.width - 20, image.height - 20))
+        return image.crop((0, 40, image.width - 20, image.height - 20))
 
     def same_picture(self):
         """Whether a and b show the very same picture."""
