@@ -281,6 +281,27 @@ TEST_F(Dialogs, ScrollBarControlTellsTheDialog) {
     });
 }
 
+TEST_F(Dialogs, AProgressBarKeepsItsPositionWithinItsRangeAndShowsIt) {
+    Run([&](Hwnd d) {
+        const Hwnd bar = CreateWindow("msctls_progress32", "", WS_CHILD | WS_VISIBLE, 5, 60, 120, 14, d, 78, 1);
+        ASSERT_NE(bar, 0);
+        int w = 0, h = 0;
+        const std::vector<ColorRef> empty = pt::ShownPixels(d, w, h);
+        EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), 0) << "0 to 100 until a range is set";
+        SendMessage(bar, PBM_SETRANGE32, 0, 5000);
+        const struct {
+            WParam set;
+            LResult before, after;
+        } cases[] = {{1250, 0, 1250}, {9000, 1250, 5000}, {0, 5000, 0}, {2500, 0, 2500}};
+        for (const auto& c : cases) {
+            EXPECT_EQ(SendMessage(bar, PBM_SETPOS, c.set, 0), c.before) << c.set;
+            EXPECT_EQ(SendMessage(bar, PBM_GETPOS, 0, 0), c.after) << c.set;
+        }
+        EXPECT_NE(pt::ShownPixels(d, w, h), empty) << "half way shows on the screen";
+        EndDialog(d, 1);
+    });
+}
+
 TEST_F(Dialogs, BackgroundAndGroupBoxLinesAreInTheDialogsPixels) {
     DlgRec().handler = [](Hwnd, Message m, WParam w, LParam l) -> std::optional<LResult> {
         if (m != WM_CTLCOLOR) return std::nullopt;

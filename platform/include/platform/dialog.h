@@ -68,6 +68,11 @@ inline constexpr Message CB_GETLBTEXT = WM_USER + 8;
 inline constexpr Message CB_RESETCONTENT = WM_USER + 11;
 inline constexpr Message CB_SELECTSTRING = WM_USER + 13;
 inline constexpr Message CB_SETCURSEL = WM_USER + 14;
+// The progress bar, class "msctls_progress32": position between a range (0 to 100
+// until set); its percentage is shown on it. SETPOS gives the position before.
+inline constexpr Message PBM_SETPOS = WM_USER + 2;
+inline constexpr Message PBM_SETRANGE32 = WM_USER + 6;
+inline constexpr Message PBM_GETPOS = WM_USER + 8;
 // Text-carrying messages take a std::string* in the long parameter:
 // LB_ADDSTRING, LB_INSERTSTRING, CB_ADDSTRING, CB_SELECTSTRING (search text),
 // CB_GETLBTEXT (receives the text). CB_SELECTSTRING's word parameter is the index

@@ -17,6 +17,7 @@ std::unique_ptr<Control> MakeControl(const std::string& className, Window& w, QW
     if (name == "listbox") return MakeListBox(w, parentWidget);
     if (name == "combobox") return MakeComboBox(w, parentWidget);
     if (name == "scrollbar") return MakeScrollBarControl(w, parentWidget);
+    if (name == "msctls_progress32") return MakeProgressBar(w, parentWidget);
     return nullptr;
 }
 

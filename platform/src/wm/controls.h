@@ -14,6 +14,7 @@ std::unique_ptr<Control> MakeEdit(Window& w, QWidget* parent);
 std::unique_ptr<Control> MakeListBox(Window& w, QWidget* parent);
 std::unique_ptr<Control> MakeComboBox(Window& w, QWidget* parent);
 std::unique_ptr<Control> MakeScrollBarControl(Window& w, QWidget* parent);
+std::unique_ptr<Control> MakeProgressBar(Window& w, QWidget* parent);
 
 // Colours chosen by the dialog: background (window role) and text of a widget.
 void ApplyWidgetColors(QWidget* widget, const ControlColors& colors, bool fillBackground);

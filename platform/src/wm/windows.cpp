@@ -88,7 +88,7 @@ std::vector<Hwnd> TopLevelWindows() {
 }
 
 void RegisterBuiltInClasses() {
-    for (const char* name : {"button", "static", "edit", "listbox", "combobox", "scrollbar"}) {
+    for (const char* name : {"button", "static", "edit", "listbox", "combobox", "scrollbar", "msctls_progress32"}) {
         WindowClassRecord rec;
         rec.wc.className = name;
         rec.wc.proc = ControlWindowProc;
