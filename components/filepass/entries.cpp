@@ -2,12 +2,19 @@
 // program's comm layer: the port is already open in the program (and may be an
 // in-memory line), so no outside transfer program could take the device over.
 #include "components/filepass/filepass.h"
+#include "components/filepass/ymodem.h"
+#include "platform/comm.h"
 
 namespace {
 
 std::int16_t Result(filepass::Outcome outcome) { return static_cast<std::int16_t>(outcome); }
 
 int PortOf(const line::LinkConfig* link) { return link ? line::PortId(*link) : 0xFF; }
+
+// The line's rate as the program set it up (0 when it names none).
+std::uint32_t BitsPerSecond(const line::LinkConfig& link) {
+    return platform::BaudRateOf(platform::DcbFromBytes(link.portState).baudRate);
+}
 
 }  // namespace
 
@@ -16,7 +23,7 @@ FILEPASS_EXPORT std::int16_t FT_Transmit(line::LinkConfig* link, const char* fil
     const int port = PortOf(link);
     if (port == 0xFF || !fileName || !fileTitle || !*fileName || !*fileTitle)
         return Result(filepass::Outcome::LineFailure);
-    filepass::Sender sender(port, fileName, fileTitle);
+    filepass::Sender sender(port, fileName, fileTitle, BitsPerSecond(*link));
     return Result(filepass::RunWithProgress(sender, owner, std::string("Sending ") + fileTitle));
 }
 

@@ -30,8 +30,10 @@ namespace filepass {
 inline constexpr int kProgressDialog = 300;
 inline constexpr std::uint16_t kWhatText = 301;
 inline constexpr std::uint16_t kBytesText = 302;
-// How often the dialog steps the transfer.
-inline constexpr std::uint32_t kStepMs = 5;
+// How often the dialog looks at a quiet line (its time-outs), and how often it shows
+// the count while bytes pass; the transfer itself is not paced by either.
+inline constexpr std::uint32_t kQuietCheckMs = 100;
+inline constexpr std::uint32_t kShowEveryMs = 100;
 
 // Runs the transfer to its end in the progress dialog owned by owner (or without a
 // dialog when none can be made); Cancel there cancels the transfer.

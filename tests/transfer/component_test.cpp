@@ -15,6 +15,9 @@ using transfertest::JoinedLines;
 using transfertest::TransferEnv;
 namespace fs = std::filesystem;
 
+// How far the test clock moves each time the peer has taken a step.
+constexpr std::uint32_t kPeerStepMs = 5;
+
 class RealComponent : public TransferEnv {
 protected:
     void SetUp() override {
@@ -34,13 +37,14 @@ protected:
     // Inside the progress dialog: steps the peer until it has ended (or until stop
     // says so), with the program's timers running, then lets the program see the
     // peer's last answers.
-    void RunPeer(filepass::Transfer& peer, const std::function<bool()>& stop = nullptr) {
+    void RunPeer(filepass::Transfer& peer, const std::function<bool()>& stop = nullptr,
+                 std::uint32_t stepMs = kPeerStepMs) {
         bool going = true;
         for (int after = 0; after < 400;) {
             if (going) going = peer.poll() && !(stop && stop());
             else ++after;
             lines_.join();
-            platform::testing::AdvanceClock(filepass::kStepMs);
+            platform::testing::AdvanceClock(stepMs);
             platform::testing::ProcessPendingMessages();
             lines_.join();
         }
@@ -86,6 +90,31 @@ TEST_F(RealComponent, ReceivesAFileAndTheLinkGoesOnAfterwards) {
     // The receive path takes packets again: the peer hangs up.
     PeerSends({0xC0, 107, 3});
     EXPECT_EQ(Link().connected, 0);
+}
+
+// The component's own loop answers each block as it arrives: a peer stepped every
+// millisecond passes a block a millisecond, where a dialog stepped by a timer would
+// take a tick of the timer for each one.
+TEST_F(RealComponent, ReceivingKeepsThePaceOfTheLineNotOfATimer) {
+    constexpr std::size_t kBlocks = 100;
+    const std::string bytes = FileBytes(kBlocks * 1024);
+    WriteFile("PEER.PRS", bytes);
+    filepass::Sender peer(peerPort_, (scratch_ / "PEER.PRS").string(), "SALES.PRS");
+    std::uint32_t firstData = 0;
+    std::uint32_t lastData = 0;
+    platform::testing::QueueDialogAction(filepass::kProgressDialog, [&](Hwnd) {
+        RunPeer(peer, [&] {
+            if (peer.bytesDone() > 0 && !firstData) firstData = GetTickCount();
+            if (peer.bytesDone() == bytes.size() && !lastData) lastData = GetTickCount();
+            return false;
+        }, 1);
+    });
+    PeerOffers("SALES.PRS");
+
+    EXPECT_EQ(peer.outcome(), filepass::Outcome::Complete);
+    EXPECT_EQ(ReadFile(scratch_ / "SALES.PRS"), bytes);
+    ASSERT_GT(lastData, firstData);
+    EXPECT_LE(lastData - firstData, 2 * kBlocks);
 }
 
 TEST_F(RealComponent, CancelInTheProgressDialogEndsBothSidesAndLeavesNoFile) {
