@@ -57,6 +57,11 @@ std::size_t Wire::outputPending() const {
 
 bool Transfer::poll() {
     if (outcome_) return false;
+    if (next_) {
+        const bool going = next_->poll();
+        mirror();
+        return going;
+    }
     const std::uint64_t before = wire_.bytesIn() + wire_.bytesOut();
     const std::uint32_t now = platform::GetTickCount();
     if (!wire_.fill()) {
@@ -80,7 +85,14 @@ bool Transfer::poll() {
     return !outcome_;
 }
 
-void Transfer::cancel() { finish(Outcome::CancelledHere, true); }
+void Transfer::cancel() {
+    if (next_) {
+        next_->cancel();
+        mirror();
+        return;
+    }
+    finish(Outcome::CancelledHere, true);
+}
 
 void Transfer::finish(Outcome outcome, bool tellPeer) {
     if (ended()) return;
@@ -94,10 +106,11 @@ void Transfer::finish(Outcome outcome, bool tellPeer) {
     outcome_ = outcome;
 }
 
-void Transfer::mirror(const Transfer& other) {
-    done_ = other.done_;
-    total_ = other.total_;
-    if (other.outcome_) outcome_ = other.outcome_;
+void Transfer::mirror() {
+    done_ = next_->done_;
+    total_ = next_->total_;
+    moved_ = next_->moved_;
+    outcome_ = next_->outcome_;
 }
 
 bool Transfer::drainStep(std::uint32_t now) {

@@ -79,9 +79,9 @@ public:
 
     // One step: takes in the waiting bytes, answers them, and checks the time-outs.
     // True while the transfer goes on; once false, outcome() holds the result.
-    virtual bool poll();
+    bool poll();
     // The user gives up: the peer is told, the result is CancelledHere.
-    virtual void cancel();
+    void cancel();
     std::optional<Outcome> outcome() const { return outcome_; }
     // Bytes of the file passed so far, and the file's size (0 while unknown).
     std::uint64_t bytesDone() const { return done_; }
@@ -102,8 +102,9 @@ protected:
     // is still sending must not leave its bytes for the program's own receive handling.
     void finish(Outcome outcome, bool tellPeer);
     bool ended() const { return outcome_.has_value() || draining_.has_value(); }
-    // Takes the result of a transfer that this one handed over to.
-    void mirror(const Transfer& other);
+    // From the next step on, next runs the transfer (on this one's wire) and this one
+    // shows its progress and result: a side that has told which protocol the peer speaks.
+    void handOver(std::unique_ptr<Transfer> next) { next_ = std::move(next); }
     // The progress clock: whether the exchange has gone without progress for limit ms.
     void progressed(std::uint32_t now) { lastProgress_ = now; }
     bool stalled(std::uint32_t now, std::uint32_t limit) const { return now - lastProgress_ >= limit; }
@@ -117,7 +118,9 @@ protected:
 
 private:
     bool drainStep(std::uint32_t now);
+    void mirror();
 
+    std::unique_ptr<Transfer> next_;
     bool started_ = false;
     bool moved_ = false;
     std::optional<Outcome> outcome_;

@@ -206,8 +206,8 @@ Receiver::Receiver(int port, std::string targetPath) : Transfer(port), target_(s
     drainAfterFailure_ = true;
 }
 
-Receiver::Receiver(Wire& wire, std::string targetPath, bool promptFirst)
-    : Transfer(wire), target_(std::move(targetPath)), promptFirst_(promptFirst) {
+Receiver::Receiver(Wire& wire, std::string targetPath, bool promptFirst, AcceptOffer accept)
+    : Transfer(wire), target_(std::move(targetPath)), promptFirst_(promptFirst), accept_(std::move(accept)) {
     drainAfterFailure_ = true;
 }
 
@@ -299,21 +299,27 @@ void Receiver::onBlock(std::uint32_t now) {
 }
 
 void Receiver::onHeader(std::span<const std::uint8_t> data, std::uint32_t now) {
-    const auto nameEnd = std::find(data.begin(), data.end(), 0);
-    if (nameEnd == data.begin()) {
+    const Offer offer = ParseOffer(data);
+    if (offer.name.empty()) {
         // An empty batch: the sender has nothing to send.
         prompt(ACK, now);
         finish(Outcome::LineFailure, false);
         return;
     }
-    // The name in the block is not used: the file goes where this side decided.
-    std::uint64_t size = 0;
-    auto p = nameEnd == data.end() ? data.end() : nameEnd + 1;
-    for (; p != data.end() && *p >= '0' && *p <= '9' && size < (1ULL << 56); ++p) {
-        size = size * 10 + static_cast<std::uint64_t>(*p - '0');
-        sizeKnown_ = true;
+    if (accept_) {
+        const bool taken = accept_(offer);
+        // While the user was asked, the sender sent block 0 again: those copies go.
+        wire_.discard();
+        now = platform::GetTickCount();
+        lastByte_ = now;
+        if (!taken) {
+            finish(Outcome::CancelledHere, true);
+            return;
+        }
     }
-    total_ = sizeKnown_ ? size : 0;
+    // The name in the block is not used: the file goes where this side decided.
+    sizeKnown_ = offer.size.has_value();
+    total_ = offer.size.value_or(0);
     errors_ = 0;
     stage_ = Stage::Data;
     expected_ = 1;

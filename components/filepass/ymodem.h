@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "components/filepass/crc.h"
+#include "components/filepass/offer.h"
 #include "components/filepass/transfer.h"
 #include "platform/files.h"
 
@@ -69,11 +70,11 @@ private:
 
 // Receives one file and writes it at targetPath (made, or emptied when it exists).
 // promptFirst: the receiver asks for the batch itself (false when block 0 is on its
-// way already).
+// way already); accept is asked about the offer in block 0 (refused: CAN CAN).
 class Receiver final : public Transfer {
 public:
     Receiver(int port, std::string targetPath);
-    Receiver(Wire& wire, std::string targetPath, bool promptFirst);
+    Receiver(Wire& wire, std::string targetPath, bool promptFirst, AcceptOffer accept);
 
 private:
     enum class Stage { Start, Data, End };
@@ -94,6 +95,7 @@ private:
 
     std::string target_;
     bool promptFirst_ = true;
+    AcceptOffer accept_;
     platform::File file_;
     Stage stage_ = Stage::Start;
     std::vector<std::uint8_t> block_;   // the block being read, from its number on

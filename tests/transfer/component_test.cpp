@@ -3,6 +3,7 @@
 // sent and one received byte-identical while the main window's receive handling
 // stays off the port, Cancel in the progress dialog, a peer that falls silent, and
 // a sender whose peer never starts.
+#include "components/filepass/file_transfer.h"
 #include "transfer_env.h"
 #include "platform/clock.h"
 #include "two_lines.h"
@@ -90,6 +91,34 @@ TEST_F(RealComponent, ReceivesAFileAndTheLinkGoesOnAfterwards) {
     // The receive path takes packets again: the peer hangs up.
     PeerSends({0xC0, 107, 3});
     EXPECT_EQ(Link().connected, 0);
+}
+
+// With a peer that speaks ZMODEM, the program's component does too, both ways.
+TEST_F(RealComponent, SpeaksZmodemWithAZmodemPeerBothWays) {
+    const std::string bytes = FileBytes(300 * 1024 + 11);
+    WriteFile("SALES.PRS", bytes);
+    {
+        filepass::FileReceiver peer(peerPort_, (scratch_ / "PEER.PRS").string());
+        platform::testing::QueueFileDialogAnswer((scratch_ / "SALES.PRS").string(), 1);
+        platform::testing::QueueDialogAction(filepass::kProgressDialog, [&](Hwnd) { RunPeer(peer); });
+        Command(86);
+        EXPECT_EQ(peer.outcome(), filepass::Outcome::Complete);
+        EXPECT_TRUE(ReadFile(scratch_ / "PEER.PRS") == bytes);
+        const transfertest::Stream offer = OfferPacket("SALES.PRS");
+        ASSERT_GT(lines_.sentByA_.size(), offer.size());
+        EXPECT_EQ(lines_.sentByA_[offer.size()], filepass::zmodem::ZPAD) << "a ZMODEM header after the name";
+    }
+    lines_ = JoinedLines(apptest::kLine, kPeerLine);
+    {
+        filepass::FileSender peer(peerPort_, (scratch_ / "SALES.PRS").string(), "SALES.PRS");
+        platform::testing::QueueDialogAction(filepass::kProgressDialog, [&](Hwnd) { RunPeer(peer); });
+        PeerOffers("COPY.PRS");
+        EXPECT_EQ(peer.outcome(), filepass::Outcome::Complete);
+        EXPECT_TRUE(ReadFile(scratch_ / "COPY.PRS") == bytes);
+        ASSERT_FALSE(lines_.sentByB_.empty());
+        EXPECT_EQ(lines_.sentByB_[0], filepass::zmodem::ZPAD);
+    }
+    EXPECT_TRUE(Boxes().empty());
 }
 
 // The component's own loop answers each block as it arrives: a peer stepped every
