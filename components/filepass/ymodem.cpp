@@ -213,17 +213,13 @@ Receiver::Receiver(Wire& wire, std::string targetPath, bool promptFirst, AcceptO
 
 void Receiver::start(std::uint32_t now) {
     lastByte_ = now;
-    if (!file_.create(target_)) {
-        finish(Outcome::DiskError, true);
-        return;
-    }
     lastPrompt_ = now;
     prompts_ = 1;
     if (promptFirst_) prompt(CRC_START, now);
 }
 
 void Receiver::prompt(std::uint8_t byte, std::uint32_t now) {
-    if (!wire_.send(byte)) finish(Outcome::LineFailure, false);
+    if (!wire_.send(byte)) end(Outcome::LineFailure, false);
     lastPrompt_ = now;
 }
 
@@ -248,7 +244,7 @@ void Receiver::onByte(std::uint8_t byte, std::uint32_t now) {
         return;
     }
     if (byte == CAN && canRun_ >= 2) {
-        finish(Outcome::CancelledByPeer, false);
+        end(Outcome::CancelledByPeer, false);
         return;
     }
     switch (byte) {
@@ -280,7 +276,7 @@ void Receiver::onBlock(std::uint32_t now) {
     switch (stage_) {
         case Stage::Start:
             if (number == 0) onHeader(data, now);
-            else finish(Outcome::LineFailure, true);   // data without a block 0: not a batch
+            else end(Outcome::LineFailure, true);   // data without a block 0: not a batch
             return;
         case Stage::Data:
             onData(number, data, now);
@@ -289,10 +285,10 @@ void Receiver::onBlock(std::uint32_t now) {
             if (number != 0) return;   // a late copy of a data block
             if (data[0] == 0) {
                 prompt(ACK, now);
-                finish(Outcome::Complete, false);
+                end(Outcome::Complete, false);
             } else {
                 // A second file: this side takes one. Ours is complete.
-                finish(Outcome::Complete, true);
+                end(Outcome::Complete, true);
             }
             return;
     }
@@ -303,7 +299,7 @@ void Receiver::onHeader(std::span<const std::uint8_t> data, std::uint32_t now) {
     if (offer.name.empty()) {
         // An empty batch: the sender has nothing to send.
         prompt(ACK, now);
-        finish(Outcome::LineFailure, false);
+        end(Outcome::LineFailure, false);
         return;
     }
     if (accept_) {
@@ -313,11 +309,16 @@ void Receiver::onHeader(std::span<const std::uint8_t> data, std::uint32_t now) {
         now = platform::GetTickCount();
         lastByte_ = now;
         if (!taken) {
-            finish(Outcome::CancelledHere, true);
+            end(Outcome::CancelledHere, true);
             return;
         }
     }
     // The name in the block is not used: the file goes where this side decided.
+    part_.emplace(target_, offer);
+    if (!part_->openAt(0)) {
+        end(Outcome::DiskError, true, false);
+        return;
+    }
     sizeKnown_ = offer.size.has_value();
     total_ = offer.size.value_or(0);
     errors_ = 0;
@@ -332,8 +333,8 @@ void Receiver::onData(std::uint8_t number, std::span<const std::uint8_t> data, s
     if (number == expected_) {
         std::size_t count = data.size();
         if (sizeKnown_) count = static_cast<std::size_t>(std::min<std::uint64_t>(count, total_ - done_));
-        if (count > 0 && file_.write(data.data(), count) != static_cast<long long>(count)) {
-            finish(Outcome::DiskError, true);
+        if (!part_->write(data.data(), count)) {
+            end(Outcome::DiskError, true, false);
             return;
         }
         done_ += count;
@@ -351,7 +352,7 @@ void Receiver::onData(std::uint8_t number, std::span<const std::uint8_t> data, s
         if (!dataBegun_) prompt(CRC_START, now);
         return;
     }
-    finish(Outcome::LineFailure, true);   // blocks out of sequence
+    end(Outcome::LineFailure, true);   // blocks out of sequence
 }
 
 void Receiver::onEot(std::uint32_t now) {
@@ -372,11 +373,14 @@ void Receiver::onEot(std::uint32_t now) {
         prompt(NAK, now);
         return;
     }
-    file_.close();
     if (sizeKnown_ && done_ < total_) {
         // The sender stopped short of the size it gave: the file did not arrive, and
         // the sender is told so rather than answered.
-        finish(Outcome::LineFailure, true);
+        end(Outcome::LineFailure, true, false);
+        return;
+    }
+    if (!part_->settle()) {
+        end(Outcome::DiskError, true, false);
         return;
     }
     prompt(ACK, now);
@@ -390,7 +394,7 @@ void Receiver::onEot(std::uint32_t now) {
 void Receiver::damaged(std::uint32_t now) {
     blockSize_ = 0;
     if (++errors_ > kMaxRetries) {
-        finish(Outcome::LineFailure, true);
+        end(Outcome::LineFailure, true);
         return;
     }
     // The rest of the damaged block is let pass before the block is asked for again.
@@ -404,14 +408,14 @@ void Receiver::onTimeout(std::uint32_t now) {
         // The line fell quiet inside a block or its remains: a cancel that came in
         // the middle of a block ends it here.
         if (endedWithCancel()) {
-            finish(Outcome::CancelledByPeer, false);
+            end(Outcome::CancelledByPeer, false);
             return;
         }
         if (blockSize_ > 0) {
             // A block broke off.
             blockSize_ = 0;
             if (++errors_ > kMaxRetries) {
-                finish(Outcome::LineFailure, true);
+                end(Outcome::LineFailure, true);
                 return;
             }
         }
@@ -423,7 +427,7 @@ void Receiver::onTimeout(std::uint32_t now) {
         case Stage::Start:
             if (Since(now, lastPrompt_) < kStartInterval) return;
             if (prompts_ >= kStartTries) {
-                finish(Outcome::TimedOut, false);
+                end(Outcome::TimedOut, false);
                 return;
             }
             ++prompts_;
@@ -431,7 +435,7 @@ void Receiver::onTimeout(std::uint32_t now) {
             return;
         case Stage::Data:
             if (stalled(now, kStallLimit)) {
-                finish(Outcome::TimedOut, true);
+                end(Outcome::TimedOut, true);
                 return;
             }
             if (std::min(Since(now, lastByte_), Since(now, lastPrompt_)) < kPromptAgain) return;
@@ -441,13 +445,22 @@ void Receiver::onTimeout(std::uint32_t now) {
         case Stage::End:
             if (Since(now, lastPrompt_) < kStartInterval) return;
             if (prompts_ >= kEndTries) {
-                finish(Outcome::Complete, false);
+                end(Outcome::Complete, false);
                 return;
             }
             ++prompts_;
             prompt(CRC_START, now);
             return;
     }
+}
+
+void Receiver::end(Outcome outcome, bool tellPeer, bool keepPart) {
+    // Before the file was settled, a part that is no longer wanted goes.
+    if (part_ && stage_ != Stage::End) {
+        if (keepPart && outcome != Outcome::Complete) part_->close();
+        else part_->remove();
+    }
+    finish(outcome, tellPeer);
 }
 
 }  // namespace filepass

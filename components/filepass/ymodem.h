@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "components/filepass/crc.h"
 #include "components/filepass/offer.h"
+#include "components/filepass/partial_file.h"
 #include "components/filepass/transfer.h"
 #include "platform/files.h"
 
@@ -68,9 +70,10 @@ private:
     bool offerAnswered_ = false;   // block 0 was taken
 };
 
-// Receives one file and writes it at targetPath (made, or emptied when it exists).
-// promptFirst: the receiver asks for the batch itself (false when block 0 is on its
-// way already); accept is asked about the offer in block 0 (refused: CAN CAN).
+// Receives one file for targetPath: written beside it, it takes the target's place
+// once whole (a part left by a transfer that broke off stays there). promptFirst:
+// the receiver asks for the batch itself (false when block 0 is on its way already);
+// accept is asked about the offer in block 0 (refused: CAN CAN).
 class Receiver final : public Transfer {
 public:
     Receiver(int port, std::string targetPath);
@@ -88,6 +91,8 @@ private:
     void damaged(std::uint32_t now);
     void onTimeout(std::uint32_t now);
     void prompt(std::uint8_t byte, std::uint32_t now);
+    // Ends the transfer; a part that is of no use to a later one is removed.
+    void end(Outcome outcome, bool tellPeer, bool keepPart = true);
     // Follows the cancel sequence through the bytes: CANs (with the backspaces that
     // may follow them) as the last bytes before the line fell quiet are the peer's cancel.
     void watchCancel(std::uint8_t byte);
@@ -96,7 +101,7 @@ private:
     std::string target_;
     bool promptFirst_ = true;
     AcceptOffer accept_;
-    platform::File file_;
+    std::optional<PartialFile> part_;
     Stage stage_ = Stage::Start;
     std::vector<std::uint8_t> block_;   // the block being read, from its number on
     std::size_t blockSize_ = 0;         // bytes still to come after the mark: 0 when none is being read

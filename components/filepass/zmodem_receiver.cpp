@@ -109,9 +109,11 @@ void Receiver::onHeader(const Header& h, std::uint32_t now) {
                 case Stage::WaitFile:
                     endOutcome_ = Outcome::LineFailure;   // the sender had nothing to send
                     break;
+                case Stage::CheckPart:
+                case Stage::CheckWhole:
                 case Stage::Data:
                     endOutcome_ = Outcome::CancelledByPeer;   // it gave up before the file's end
-                    file_.close();
+                    if (part_) part_->close();
                     break;
                 case Stage::WaitFin:
                     endOutcome_ = Outcome::Complete;
@@ -126,6 +128,9 @@ void Receiver::onHeader(const Header& h, std::uint32_t now) {
             stage_ = Stage::Over;
             tries_ = 0;
             lastAsked_ = now;
+            return;
+        case ZCRC:
+            if (stage_ == Stage::CheckPart || stage_ == Stage::CheckWhole) onCrc(h.position(), now);
             return;
         case ZABORT:
         case ZFERR:
@@ -151,13 +156,15 @@ void Receiver::onData(std::uint8_t end, std::uint32_t now) {
         case ZFILE:
             if (stage_ == Stage::WaitFile) onOffer(now);
             else if (stage_ == Stage::Data) askFrom(now);   // our answer to it was lost
+            else if (stage_ == Stage::CheckPart) sendHex(Header::At(ZCRC, static_cast<std::uint32_t>(resumeAt_)));
+            else if (stage_ == Stage::CheckWhole) sendHex(Header::At(ZCRC, 0));
             else if (stage_ == Stage::WaitFin) sendHex(Header::At(ZSKIP, 0));   // a second file: one is taken
             return;
         case ZDATA: {
             if (stage_ != Stage::Data || !dataOk_) return;
             const auto data = decoder_.data();
-            if (!data.empty() && file_.write(data.data(), data.size()) != static_cast<long long>(data.size())) {
-                fail(Outcome::DiskError, true);
+            if (!part_->write(data.data(), data.size())) {
+                fail(Outcome::DiskError, true, false);
                 return;
             }
             position_ += data.size();
@@ -215,15 +222,49 @@ void Receiver::onOffer(std::uint32_t now) {
             return;
         }
     }
-    if (!file_.create(target_)) {
-        fail(Outcome::DiskError, true);
+    part_.emplace(target_, offer);
+    resumeAt_ = part_->held();
+    if (resumeAt_ > 0 && offer.size && resumeAt_ <= *offer.size) {
+        // A transfer of this offer broke off before: is its part the sender's file?
+        partCrc_ = part_->crcOf(resumeAt_);
+        if (partCrc_) {
+            stage_ = Stage::CheckPart;
+            progressed(now);
+            sendHex(Header::At(ZCRC, static_cast<std::uint32_t>(resumeAt_)));
+            lastAsked_ = now;
+            return;
+        }
+    }
+    takeFrom(0, now);
+}
+
+void Receiver::takeFrom(std::uint64_t from, std::uint32_t now) {
+    if (from == 0) wholeCrc_.reset();
+    if (!part_->openAt(from)) {
+        fail(Outcome::DiskError, true, false);
         return;
     }
-    position_ = 0;
+    position_ = done_ = from;
     stage_ = Stage::Data;
     dataOk_ = false;
     progressed(now);
     askFrom(now);
+}
+
+void Receiver::onCrc(std::uint32_t crc, std::uint32_t now) {
+    if (stage_ == Stage::CheckPart) {
+        if (crc != *partCrc_) {
+            takeFrom(0, now);   // another file under the same name, size and time
+            return;
+        }
+        stage_ = Stage::CheckWhole;
+        progressed(now);
+        sendHex(Header::At(ZCRC, 0));   // 0: the whole file
+        lastAsked_ = now;
+        return;
+    }
+    wholeCrc_ = crc;
+    takeFrom(resumeAt_, now);
 }
 
 void Receiver::onEof(std::uint32_t position, std::uint32_t now) {
@@ -232,10 +273,15 @@ void Receiver::onEof(std::uint32_t position, std::uint32_t now) {
         if (position > position_) askFrom(now);
         return;
     }
-    file_.close();
-    if (total_ && position_ != total_) {
-        // The sender's data is not the size it gave: the file did not arrive.
-        fail(Outcome::LineFailure, true);
+    part_->close();
+    // The sender's data is not the size it gave, or a file put together from an
+    // earlier part is not the sender's: the file did not arrive.
+    if ((total_ && position_ != total_) || (wholeCrc_ && part_->crcOf(position_) != wholeCrc_)) {
+        fail(Outcome::LineFailure, true, false);
+        return;
+    }
+    if (!part_->settle()) {
+        fail(Outcome::DiskError, true, false);
         return;
     }
     total_ = done_ = position_;
@@ -254,6 +300,11 @@ void Receiver::onTimeout(std::uint32_t now) {
                 return;
             }
             if (silence >= kSilenceBeforeAsking) sendInit(now);
+            return;
+        case Stage::CheckPart:
+        case Stage::CheckWhole:
+            // A sender that does not answer ZCRC gets the whole file asked for.
+            if (silence >= kSilenceBeforeAsking) takeFrom(0, now);
             return;
         case Stage::Data:
             if (stalled(now, kStallLimit)) {
@@ -278,12 +329,15 @@ void Receiver::onTimeout(std::uint32_t now) {
     }
 }
 
-void Receiver::fail(Outcome outcome, bool tellPeer) {
-    file_.close();
+void Receiver::fail(Outcome outcome, bool tellPeer, bool keepPart) {
     // After the file was taken whole, what goes wrong with the session's end does not undo it.
     if (stage_ == Stage::WaitFin || (stage_ == Stage::Over && endOutcome_ == Outcome::Complete)) {
         finish(Outcome::Complete, false);
         return;
+    }
+    if (part_) {
+        if (keepPart) part_->close();
+        else part_->remove();
     }
     finish(outcome, tellPeer);
 }

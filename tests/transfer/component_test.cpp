@@ -162,19 +162,30 @@ TEST_F(RealComponent, CancelInTheProgressDialogEndsBothSidesAndLeavesNoFile) {
     EXPECT_FALSE(line::PortNotificationsMuted());
 }
 
+// The part received goes beside the target, never under its name, and stays there
+// for a later transfer of the same file.
 TEST_F(RealComponent, APeerThatFallsSilentMidFileLeavesNoPartialFile) {
     WriteFile("PEER.PRS", FileBytes(100 * 1024));
     filepass::Sender peer(peerPort_, (scratch_ / "PEER.PRS").string(), "SALES.PRS");
+    auto partSize = [&]() -> std::uintmax_t {
+        for (const auto& e : fs::directory_iterator(scratch_))
+            if (e.path().filename().string().rfind(".SALES.PRS.", 0) == 0) return e.file_size();
+        return 0;
+    };
     bool partWritten = false;
+    bool targetWritten = true;
     platform::testing::QueueDialogAction(filepass::kProgressDialog, [&](Hwnd) {
         RunPeer(peer, [&] { return peer.bytesDone() >= 10 * 1024; });
-        partWritten = fs::file_size(scratch_ / "SALES.PRS") >= 10 * 1024;
+        partWritten = partSize() >= 9 * 1024;
+        targetWritten = HasFile("SALES.PRS");
         // The peer says no more; the program's side waits out its time-outs.
     });
     PeerOffers("SALES.PRS");
 
     EXPECT_TRUE(partWritten);
+    EXPECT_FALSE(targetWritten);
     EXPECT_FALSE(HasFile("SALES.PRS"));
+    EXPECT_GE(partSize(), 9u * 1024u) << "the part stays aside";
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"File Transfer Timed-Out"});
 }
 

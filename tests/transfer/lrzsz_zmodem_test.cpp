@@ -79,4 +79,57 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"rz", false, 300 * 1024, {"--errors", "50000"}}),
     CaseName);
 
+// Resuming with lrzsz: sz's file, cancelled here at half, goes on from our part when
+// sz sends it again (sz answers our ZCRC checks); and our sender goes on where rz
+// --resume asks it to, from the part rz holds.
+using LrzszResume = transfertest::LrzszEnv;
+
+TEST_F(LrzszResume, SzGoesOnFromThePartOurReceiverKept) {
+    const std::string bytes = FileBytes(1024 * 1024, 41);
+    std::ofstream(scratch_ / "far" / "REPORT.BMP", std::ios::binary) << bytes;
+    const std::string target = (scratch_ / "OUT.BMP").string();
+    {
+        tool_ = Spawn({tools_["sz"], "-q", "REPORT.BMP"}, scratch_ / "ttyB");
+        FileReceiver receiver(port_, target);
+        const auto until = transfertest::Clock::now() + std::chrono::seconds(30);
+        while (receiver.poll() && transfertest::Clock::now() < until) {
+            if (receiver.bytesDone() >= bytes.size() / 2 && !receiver.outcome()) receiver.cancel();
+            platform::PollStep();
+        }
+        EXPECT_EQ(receiver.outcome(), Outcome::CancelledHere);
+        ToolStatus();
+    }
+    EXPECT_FALSE(fs::exists(target));
+    std::uint64_t firstSeen = 0;
+    tool_ = Spawn({tools_["sz"], "-q", "REPORT.BMP"}, scratch_ / "ttyB");
+    FileReceiver receiver(port_, target);
+    const auto until = transfertest::Clock::now() + std::chrono::seconds(60);
+    while (receiver.poll() && transfertest::Clock::now() < until) {
+        if (!firstSeen && receiver.bytesDone() > 0) firstSeen = receiver.bytesDone();
+        platform::PollStep();
+    }
+    EXPECT_EQ(receiver.outcome(), Outcome::Complete) << ToolLog();
+    EXPECT_EQ(ToolStatus(), 0) << ToolLog();
+    EXPECT_TRUE(Contents(target) == bytes) << "the file differs";
+    EXPECT_GE(firstSeen, bytes.size() / 2) << "the data went on from the part";
+}
+
+TEST_F(LrzszResume, OurSenderGoesOnWhereRzAsks) {
+    const std::string bytes = FileBytes(1024 * 1024, 42);
+    WriteFile("SALES.PRS", bytes);
+    std::ofstream(scratch_ / "far" / "SALES.PRS", std::ios::binary) << bytes.substr(0, 400 * 1024);
+    tool_ = Spawn({tools_["rz"], "-q", "--resume", "--keep-uppercase"}, scratch_ / "ttyB");
+    FileSender sender(port_, (scratch_ / "SALES.PRS").string(), "SALES.PRS", {38400, false});
+    std::uint64_t firstSeen = 0;
+    const auto until = transfertest::Clock::now() + std::chrono::seconds(60);
+    while (sender.poll() && transfertest::Clock::now() < until) {
+        if (!firstSeen && sender.bytesDone() > 0) firstSeen = sender.bytesDone();
+        platform::PollStep();
+    }
+    EXPECT_EQ(sender.outcome(), Outcome::Complete) << ToolLog();
+    EXPECT_EQ(ToolStatus(), 0) << ToolLog();
+    EXPECT_TRUE(Contents(scratch_ / "far" / "SALES.PRS") == bytes) << "the file differs";
+    EXPECT_GE(firstSeen, 400u * 1024u);
+}
+
 }  // namespace
