@@ -38,7 +38,10 @@ FILEPASS_EXPORT std::int16_t FT_Receive(line::LinkConfig* link, const char* targ
                                         platform::Hwnd owner) {
     const int port = PortOf(link);
     if (port == 0xFF || !targetPath || !*targetPath) return Result(filepass::Outcome::LineFailure);
-    filepass::FileReceiver receiver(port, targetPath);
+    filepass::zmodem::ReceiveOptions options;
+    // Over the internet modem the caller may be anyone: the user says whether the file comes.
+    if (OverInternetModem(port)) options.accept = filepass::AskToTakeOffer;
+    filepass::FileReceiver receiver(port, targetPath, options);
     const std::string name = targetName && *targetName ? targetName : targetPath;
     return Result(filepass::RunWithProgress(receiver, owner, "Receiving " + name));
 }

@@ -25,6 +25,7 @@ struct Run {
     Transfer* transfer = nullptr;
     std::string what;
     platform::Hwnd owner = 0;
+    platform::Hwnd dialog = 0;
     std::uint64_t shownBytes = ~0ULL;
     std::uint32_t shownAt = 0;
     bool working = false;        // the loop runs (a message box of the transfer may nest in it)
@@ -102,6 +103,7 @@ platform::LResult PROGRESSPROC(platform::Hwnd dialog, platform::Message msg, pla
                                platform::LParam lParam) {
     switch (msg) {
         case platform::WM_INITDIALOG: {
+            g_run->dialog = dialog;
             platform::SetDlgItemText(dialog, kWhatText, g_run->what);
             const int port = g_run->transfer->port();
             platform::EnableCommNotification(port, dialog, 1, kRoomToSend);
@@ -154,6 +156,11 @@ void RunWithoutDialog(Transfer& transfer) {
 }
 
 }  // namespace
+
+platform::Hwnd ProgressWindow() {
+    if (!g_run) return 0;
+    return g_run->dialog && !g_run->ended ? g_run->dialog : g_run->owner;
+}
 
 Outcome RunWithProgress(Transfer& transfer, platform::Hwnd owner, const std::string& what) {
     Run run{&transfer, what, owner};
