@@ -26,8 +26,8 @@ struct LineInfo {
 // Subpacket sizes: the sender starts small, grows on a clean line and halves at each ZRPOS.
 inline constexpr std::size_t kFirstSubpacket = 1024;
 inline constexpr std::size_t kLeastSubpacket = 256;
-// How far ahead of the receiver the sender may run: four seconds of the line, within bounds.
-inline constexpr std::uint32_t kWindowMs = 4000;
+// How far ahead of the receiver the sender may run: two seconds of the line, within bounds.
+inline constexpr std::uint32_t kWindowMs = 2000;
 inline constexpr std::size_t kLeastWindow = 4096;
 inline constexpr std::size_t kUnknownLineWindow = 64 * 1024;
 inline constexpr std::size_t kUnpacedWindow = 1024 * 1024;
