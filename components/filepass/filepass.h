@@ -3,14 +3,18 @@
 //
 // Both entries get the address of the program's live LinkConfig (the port is open
 // and set up), run the whole transfer over that port, and return when it has ended:
-// 0 complete, -1 cancelled on this side, -2 cancelled by the peer, -3 timed out,
-// -4 disk error, -5 the line failed (too many damaged blocks, lost sequence, or the
-// port went away).
+// ZMODEM, or YMODEM with a peer that knows only that (file_transfer.h). Over the
+// internet modem (a port whose device is "modem:..."), an offered file is received
+// only after the user accepts it. The results: 0 complete, -1 cancelled on this side,
+// -2 cancelled by the peer, -3 timed out, -4 disk error, -5 the line failed (too many
+// damaged frames, lost sequence, a file that is not what the sender announced, or
+// the port went away).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "components/filepass/offer.h"
 #include "components/filepass/ymodem.h"
 #include "link/link_config.h"
 #include "platform/types.h"
@@ -30,11 +34,21 @@ namespace filepass {
 inline constexpr int kProgressDialog = 300;
 inline constexpr std::uint16_t kWhatText = 301;
 inline constexpr std::uint16_t kBytesText = 302;
-// How often the dialog steps the transfer.
-inline constexpr std::uint32_t kStepMs = 5;
+// How often the dialog looks at a quiet line (its time-outs), and how often it shows
+// the count while bytes pass; the transfer itself is not paced by either.
+inline constexpr std::uint32_t kQuietCheckMs = 100;
+inline constexpr std::uint32_t kShowEveryMs = 100;
 
 // Runs the transfer to its end in the progress dialog owned by owner (or without a
 // dialog when none can be made); Cancel there cancels the transfer.
 Outcome RunWithProgress(Transfer& transfer, platform::Hwnd owner, const std::string& what);
+// The progress dialog of the transfer that runs (its owner when there is no dialog).
+platform::Hwnd ProgressWindow();
+
+// Over the internet modem a file is taken only when the user says so: the question
+// names the file and its size; true for Yes.
+inline constexpr const char* kOfferCaption = "Receive File";
+std::string OfferQuestion(const Offer& offer);
+bool AskToTakeOffer(const Offer& offer);
 
 }  // namespace filepass

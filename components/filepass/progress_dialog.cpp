@@ -1,9 +1,13 @@
-// The progress dialog of a transfer: a timer steps the transfer, the texts show how
-// far it is, and Cancel gives up (the peer is told).
+// The progress dialog of a transfer. The transfer runs in the component's own loop
+// for as long as the line gives it work; the loop gives way whenever a message waits
+// (Cancel, painting, the program's timers) and when the line has nothing, and the
+// port's notices to the dialog (bytes came, room to send) bring it back at once. A
+// slow timer only checks the time-outs of a quiet line and keeps the texts current.
 #include <string>
 
 #include "components/filepass/filepass.h"
 #include "platform/clock.h"
+#include "platform/comm.h"
 #include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/window.h"
@@ -13,14 +17,20 @@ namespace filepass {
 namespace {
 
 constexpr std::uint16_t kTimer = 1;
-// Steps per timer message: a step takes in everything waiting, so more only help
-// when the peer answers at once (a fast line).
-constexpr int kStepsPerTick = 4;
+constexpr platform::Message kWorkMessage = platform::WM_USER + 1;
+// Notified when fewer than this many bytes wait to go out: a sender keeps the line busy.
+constexpr int kRoomToSend = 1024;
 
 struct Run {
     Transfer* transfer = nullptr;
     std::string what;
+    platform::Hwnd owner = 0;
+    platform::Hwnd dialog = 0;
     std::uint64_t shownBytes = ~0ULL;
+    std::uint32_t shownAt = 0;
+    bool working = false;        // the loop runs (a message box of the transfer may nest in it)
+    bool cancelAsked = false;    // Cancel came while the loop ran
+    bool ended = false;
 };
 Run* g_run = nullptr;
 
@@ -45,40 +55,80 @@ std::string BytesText(const Transfer& t) {
     return text + " bytes";
 }
 
-void ShowProgress(platform::Hwnd dialog) {
+void ShowProgress(platform::Hwnd dialog, bool now) {
+    const std::uint32_t tick = platform::GetTickCount();
     if (g_run->transfer->bytesDone() == g_run->shownBytes) return;
+    if (!now && tick - g_run->shownAt < kShowEveryMs) return;
     g_run->shownBytes = g_run->transfer->bytesDone();
+    g_run->shownAt = tick;
     platform::SetDlgItemText(dialog, kBytesText, BytesText(*g_run->transfer));
 }
 
-void Step(platform::Hwnd dialog) {
+void End(platform::Hwnd dialog) {
+    g_run->ended = true;
+    platform::KillTimer(dialog, kTimer);
+    ShowProgress(dialog, true);
+    platform::EndDialog(dialog, static_cast<platform::LResult>(*g_run->transfer->outcome()));
+}
+
+// The component's loop: steps the transfer while each step moves bytes and no
+// message waits for the dialog's loop.
+void Work(platform::Hwnd dialog) {
+    if (!g_run || g_run->working || g_run->ended) return;
     Transfer& t = *g_run->transfer;
+    g_run->working = true;
     bool going = true;
-    for (int i = 0; i < kStepsPerTick && going; ++i) going = t.poll();
-    if (going) {
-        ShowProgress(dialog);
+    for (;;) {
+        if (g_run->cancelAsked) {
+            g_run->cancelAsked = false;
+            t.cancel();
+        }
+        going = t.poll();
+        if (!going || !t.moved()) break;
+        platform::Msg waiting;
+        if (platform::PeekMessage(waiting, false)) {
+            platform::PostMessage(dialog, kWorkMessage, 0, 0);
+            break;
+        }
+    }
+    g_run->working = false;
+    if (!going) {
+        End(dialog);
         return;
     }
-    platform::KillTimer(dialog, kTimer);
-    platform::EndDialog(dialog, static_cast<platform::LResult>(*t.outcome()));
+    ShowProgress(dialog, false);
 }
 
 platform::LResult PROGRESSPROC(platform::Hwnd dialog, platform::Message msg, platform::WParam wParam,
                                platform::LParam lParam) {
     switch (msg) {
-        case platform::WM_INITDIALOG:
+        case platform::WM_INITDIALOG: {
+            g_run->dialog = dialog;
             platform::SetDlgItemText(dialog, kWhatText, g_run->what);
-            platform::SetTimer(dialog, kTimer, kStepMs);
-            Step(dialog);
+            const int port = g_run->transfer->port();
+            platform::EnableCommNotification(port, dialog, 1, kRoomToSend);
+            platform::SetTimer(dialog, kTimer, kQuietCheckMs);
+            Work(dialog);
+            return 1;
+        }
+        case kWorkMessage:
+            Work(dialog);
+            return 1;
+        case platform::WM_COMMNOTIFY:
+            // Line events (the carrier) stay the program's business.
+            if (platform::LOWORD(lParam) & platform::CN_EVENT)
+                platform::PostMessage(g_run ? g_run->owner : 0, platform::WM_COMMNOTIFY, wParam, platform::CN_EVENT);
+            Work(dialog);
             return 1;
         case platform::WM_TIMER:
-            if (g_run && wParam == kTimer) Step(dialog);
+            if (wParam == kTimer) Work(dialog);
+            if (g_run && !g_run->ended) ShowProgress(dialog, true);
             return 1;
         case platform::WM_COMMAND:
-            if (wParam == platform::IDCANCEL && g_run) {
-                g_run->transfer->cancel();
-                // A receiver still lets the peer's last bytes pass; the timer ends it.
-                if (!g_run->transfer->poll()) Step(dialog);
+            if (wParam == platform::IDCANCEL && g_run && !g_run->ended) {
+                g_run->cancelAsked = true;
+                // A receiver still lets the peer's last bytes pass; the loop ends it.
+                Work(dialog);
             }
             return 1;
         case platform::WM_CTLCOLOR:
@@ -99,22 +149,32 @@ platform::LResult PROGRESSPROC(platform::Hwnd dialog, platform::Message msg, pla
     }
 }
 
+// Without a dialog: the same loop, resting a moment whenever the line has nothing.
+void RunWithoutDialog(Transfer& transfer) {
+    while (transfer.poll())
+        if (!transfer.moved()) platform::PollStep();
+}
+
 }  // namespace
 
+platform::Hwnd ProgressWindow() {
+    if (!g_run) return 0;
+    return g_run->dialog && !g_run->ended ? g_run->dialog : g_run->owner;
+}
+
 Outcome RunWithProgress(Transfer& transfer, platform::Hwnd owner, const std::string& what) {
-    Run run{&transfer, what};
+    Run run{&transfer, what, owner};
     Run* outer = g_run;
     g_run = &run;
     platform::RegisterDialogTemplate(kProgressDialog, ProgressTemplate());
     const platform::LResult shown = platform::DialogBoxParam(0, kProgressDialog, owner, PROGRESSPROC, 0);
-    if (shown == -1 && !transfer.outcome()) {
-        // No dialog: the transfer runs to its end all the same.
-        while (transfer.poll()) platform::PollStep();
-    }
+    // The port's notices go back to the program, muted as it left them.
+    platform::EnableCommNotification(transfer.port(), owner, -1, -1);
+    if (shown == -1 && !transfer.outcome()) RunWithoutDialog(transfer);
     // A dialog ended some other way leaves a transfer that is still going: it is cancelled.
     if (!transfer.outcome()) {
         transfer.cancel();
-        while (transfer.poll()) platform::PollStep();
+        RunWithoutDialog(transfer);
     }
     g_run = outer;
     return *transfer.outcome();

@@ -5,7 +5,6 @@
 #include <array>
 
 #include "platform/clock.h"
-#include "platform/comm.h"
 
 namespace filepass {
 
@@ -13,7 +12,7 @@ namespace {
 
 constexpr std::size_t kShortBlock = 128;
 constexpr std::size_t kLongBlock = 1024;
-// Ends after a receiver's own end prompt or a sender's end block when the peer keeps silent.
+// Ends after a receiver's own end prompt when the peer keeps silent.
 constexpr int kEndTries = 3;
 
 std::uint32_t Since(std::uint32_t now, std::uint32_t then) { return now - then; }
@@ -33,108 +32,13 @@ std::vector<std::uint8_t> Block(std::uint8_t number, std::span<const std::uint8_
 
 }  // namespace
 
-std::uint16_t Crc16(std::span<const std::uint8_t> bytes) {
-    std::uint16_t crc = 0;
-    for (const std::uint8_t byte : bytes) {
-        crc ^= static_cast<std::uint16_t>(byte << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? static_cast<std::uint16_t>((crc << 1) ^ 0x1021) : static_cast<std::uint16_t>(crc << 1);
-    }
-    return crc;
-}
-
-// ---- the wire ----
-
-bool Wire::fill() {
-    std::array<std::uint8_t, 1024> chunk{};
-    for (;;) {
-        const int n = platform::ReadComm(port_, chunk.data(), static_cast<int>(chunk.size()));
-        if (n < 0) return false;
-        buffer_.insert(buffer_.end(), chunk.begin(), chunk.begin() + n);
-        if (n < static_cast<int>(chunk.size())) return true;
-    }
-}
-
-std::uint8_t Wire::take() {
-    const std::uint8_t byte = buffer_.front();
-    buffer_.pop_front();
-    return byte;
-}
-
-void Wire::discard() {
-    buffer_.clear();
-    platform::FlushComm(port_, 1);
-}
-
-bool Wire::send(std::span<const std::uint8_t> bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const int n = platform::WriteComm(port_, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// ---- both sides ----
-
-bool Transfer::poll() {
-    if (outcome_) return false;
-    const std::uint32_t now = platform::GetTickCount();
-    if (!wire_.fill()) {
-        outcome_ = draining_.value_or(Outcome::LineFailure);
-        return false;
-    }
-    if (draining_) return drainStep(now);
-    if (!started_) {
-        started_ = true;
-        start(now);
-    } else {
-        step(now);
-    }
-    if (draining_) return true;
-    return !outcome_;
-}
-
-void Transfer::cancel() { finish(Outcome::CancelledHere, true); }
-
-void Transfer::finish(Outcome outcome, bool tellPeer) {
-    if (ended()) return;
-    if (tellPeer) {
-        static constexpr std::array<std::uint8_t, 8> kCancel{CAN, CAN, CAN, CAN, CAN, CAN, CAN, CAN};
-        wire_.send(kCancel);
-    }
-    if (drainAfterFailure_ && outcome != Outcome::Complete) {
-        draining_ = outcome;
-        drainStart_ = drainLast_ = platform::GetTickCount();
-        wire_.discard();
-        return;
-    }
-    outcome_ = outcome;
-}
-
-bool Transfer::peerCancels(std::uint8_t byte) {
-    const bool second = byte == CAN && lastWasCan_;
-    lastWasCan_ = byte == CAN;
-    return second;
-}
-
-bool Transfer::drainStep(std::uint32_t now) {
-    if (!wire_.empty()) {
-        wire_.discard();
-        drainLast_ = now;
-    }
-    if (Since(now, drainLast_) >= kByteWait || Since(now, drainStart_) >= kDrainLimit) {
-        outcome_ = draining_;
-        return false;
-    }
-    return true;
-}
-
 // ---- the sender ----
 
-Sender::Sender(int port, std::string path, std::string name)
-    : Transfer(port), path_(std::move(path)), name_(std::move(name)) {}
+Sender::Sender(int port, std::string path, std::string name, std::uint32_t bitsPerSecond)
+    : Transfer(port), path_(std::move(path)), name_(std::move(name)), bitsPerSecond_(bitsPerSecond) {}
+
+Sender::Sender(Wire& wire, std::string path, std::string name, std::uint32_t bitsPerSecond)
+    : Transfer(wire), path_(std::move(path)), name_(std::move(name)), bitsPerSecond_(bitsPerSecond) {}
 
 void Sender::start(std::uint32_t now) {
     if (!file_.open(path_, false)) {
@@ -142,12 +46,21 @@ void Sender::start(std::uint32_t now) {
         return;
     }
     total_ = file_.size();
-    expect(Stage::WaitStart, now, kSenderStartWait);
+    stage_ = Stage::WaitStart;
+    deadline_ = now + kSenderStartWait;
 }
 
-void Sender::expect(Stage stage, std::uint32_t now, std::uint32_t wait) {
+bool Sender::peerCancels(std::uint8_t byte) {
+    const bool second = byte == CAN && lastWasCan_;
+    lastWasCan_ = byte == CAN;
+    return second;
+}
+
+void Sender::advance(Stage stage, std::uint32_t now) {
     stage_ = stage;
-    deadline_ = now + wait;
+    retries_ = 0;
+    progressed(now);
+    deadline_ = now + answerWait_;
 }
 
 void Sender::step(std::uint32_t now) {
@@ -166,8 +79,12 @@ void Sender::onReply(std::uint8_t byte, std::uint32_t now) {
             return;
         case Stage::WaitHeaderAck:
             // Prompts that piled up before block 0 arrived are passed over.
-            if (byte == ACK) expect(Stage::WaitDataStart, now);
-            else if (byte == NAK) resend(now);
+            if (byte == ACK) {
+                offerAnswered_ = true;
+                advance(Stage::WaitDataStart, now);
+            } else if (byte == NAK) {
+                resend(now);
+            }
             return;
         case Stage::WaitDataStart:
             if (byte == CRC_START) sendNextData(now);
@@ -176,13 +93,14 @@ void Sender::onReply(std::uint8_t byte, std::uint32_t now) {
             if (byte == ACK) {
                 done_ += frameData_;
                 ++number_;
+                progressed(now);
                 sendNextData(now);
             } else if (byte == NAK) {
                 resend(now);
             }
             return;
         case Stage::WaitEotAck:
-            if (byte == ACK) expect(Stage::WaitEndStart, now);
+            if (byte == ACK) advance(Stage::WaitEndStart, now);
             else if (byte == NAK) resend(now);
             return;
         case Stage::WaitEndStart:
@@ -201,32 +119,26 @@ void Sender::onTimeout(std::uint32_t now) {
             // Nobody started: a receiver that declined sends nothing back.
             finish(Outcome::TimedOut, false);
             return;
+        case Stage::WaitEndStart:
+        case Stage::WaitEndAck:
+            // The file was taken whole; the batch's end is only a courtesy (rb ends
+            // without an answer to it).
+            finish(Outcome::Complete, false);
+            return;
         case Stage::WaitDataStart:
             // The prompt for the data was lost: block 0 again asks for it once more.
             stage_ = Stage::WaitHeaderAck;
             break;
-        case Stage::WaitEndStart:
-            // The file was taken whole; the batch's end is only a courtesy.
-            finish(Outcome::Complete, false);
-            return;
-        case Stage::WaitEndAck:
-            if (retries_ >= kEndTries) {
-                finish(Outcome::Complete, false);
-                return;
-            }
-            ++retries_;
-            if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
-            deadline_ = now + kStartInterval;
-            return;
         default:
             break;
     }
-    if (++retries_ > kMaxRetries) {
+    // While the peer decides about the file it was offered, its user may be asked.
+    if (stalled(now, offerAnswered_ ? kStallLimit : kFirstAnswerLimit)) {
         finish(Outcome::TimedOut, true);
         return;
     }
     if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
-    deadline_ = now + kReplyWait;
+    deadline_ = now + answerWait_;
 }
 
 void Sender::resend(std::uint32_t now) {
@@ -235,7 +147,15 @@ void Sender::resend(std::uint32_t now) {
         return;
     }
     if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
-    deadline_ = now + kReplyWait;
+    deadline_ = now + answerWait_;
+}
+
+void Sender::sendFrame(Stage next, std::uint32_t now, std::uint32_t answerWait) {
+    stage_ = next;
+    retries_ = 0;
+    answerWait_ = answerWait + LineTime(frame_.size(), bitsPerSecond_);
+    deadline_ = now + answerWait_;
+    if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
 }
 
 void Sender::sendHeader(std::uint32_t now) {
@@ -247,19 +167,16 @@ void Sender::sendHeader(std::uint32_t now) {
     frame_ = Block(0, data);
     frameData_ = 0;
     number_ = 1;
-    retries_ = 0;
-    if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
-    expect(Stage::WaitHeaderAck, now);
+    progressed(now);
+    sendFrame(Stage::WaitHeaderAck, now);
 }
 
 void Sender::sendNextData(std::uint32_t now) {
     const std::uint64_t remaining = total_ - done_;
-    retries_ = 0;
     if (remaining == 0) {
         frame_ = {EOT};
         frameData_ = 0;
-        if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
-        expect(Stage::WaitEotAck, now);
+        sendFrame(Stage::WaitEotAck, now);
         return;
     }
     const std::size_t blockSize = remaining <= kShortBlock ? kShortBlock : kLongBlock;
@@ -271,19 +188,16 @@ void Sender::sendNextData(std::uint32_t now) {
     }
     frame_ = Block(number_, data);
     frameData_ = count;
-    if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
-    expect(Stage::WaitBlockAck, now);
+    sendFrame(Stage::WaitBlockAck, now);
 }
 
 void Sender::sendEnd(std::uint32_t now) {
     const std::vector<std::uint8_t> empty(kShortBlock, 0);
     frame_ = Block(0, empty);
     frameData_ = 0;
-    retries_ = 0;
-    if (!wire_.send(frame_)) finish(Outcome::LineFailure, false);
     // The file is taken already: its answer is not waited for long (a receiver that
-    // ends at once may close its line before the answer is through).
-    expect(Stage::WaitEndAck, now, kStartInterval);
+    // ends at once may close its line before the answer is through), nor asked again.
+    sendFrame(Stage::WaitEndAck, now, kEndAnswerWait);
 }
 
 // ---- the receiver ----
@@ -292,18 +206,20 @@ Receiver::Receiver(int port, std::string targetPath) : Transfer(port), target_(s
     drainAfterFailure_ = true;
 }
 
+Receiver::Receiver(Wire& wire, std::string targetPath, bool promptFirst, AcceptOffer accept)
+    : Transfer(wire), target_(std::move(targetPath)), promptFirst_(promptFirst), accept_(std::move(accept)) {
+    drainAfterFailure_ = true;
+}
+
 void Receiver::start(std::uint32_t now) {
     lastByte_ = now;
-    if (!file_.create(target_)) {
-        finish(Outcome::DiskError, true);
-        return;
-    }
-    prompt(CRC_START, now);
+    lastPrompt_ = now;
     prompts_ = 1;
+    if (promptFirst_) prompt(CRC_START, now);
 }
 
 void Receiver::prompt(std::uint8_t byte, std::uint32_t now) {
-    if (!wire_.send(byte)) finish(Outcome::LineFailure, false);
+    if (!wire_.send(byte)) end(Outcome::LineFailure, false);
     lastPrompt_ = now;
 }
 
@@ -312,16 +228,23 @@ void Receiver::step(std::uint32_t now) {
     if (!ended()) onTimeout(now);
 }
 
+void Receiver::watchCancel(std::uint8_t byte) {
+    if (byte == CAN) canRun_ = lastWasCan_ ? canRun_ + 1 : 1;
+    else if (byte != BS) canRun_ = 0;
+    lastWasCan_ = byte == CAN;
+}
+
 void Receiver::onByte(std::uint8_t byte, std::uint32_t now) {
     lastByte_ = now;
+    watchCancel(byte);
     if (purging_) return;
     if (blockSize_ > 0) {
         block_.push_back(byte);
         if (--blockSize_ == 0) onBlock(now);
         return;
     }
-    if (peerCancels(byte)) {
-        finish(Outcome::CancelledByPeer, false);
+    if (byte == CAN && canRun_ >= 2) {
+        end(Outcome::CancelledByPeer, false);
         return;
     }
     switch (byte) {
@@ -353,7 +276,7 @@ void Receiver::onBlock(std::uint32_t now) {
     switch (stage_) {
         case Stage::Start:
             if (number == 0) onHeader(data, now);
-            else finish(Outcome::LineFailure, true);   // data without a block 0: not a batch
+            else end(Outcome::LineFailure, true);   // data without a block 0: not a batch
             return;
         case Stage::Data:
             onData(number, data, now);
@@ -362,34 +285,46 @@ void Receiver::onBlock(std::uint32_t now) {
             if (number != 0) return;   // a late copy of a data block
             if (data[0] == 0) {
                 prompt(ACK, now);
-                finish(Outcome::Complete, false);
+                end(Outcome::Complete, false);
             } else {
                 // A second file: this side takes one. Ours is complete.
-                finish(Outcome::Complete, true);
+                end(Outcome::Complete, true);
             }
             return;
     }
 }
 
 void Receiver::onHeader(std::span<const std::uint8_t> data, std::uint32_t now) {
-    const auto nameEnd = std::find(data.begin(), data.end(), 0);
-    if (nameEnd == data.begin()) {
+    const Offer offer = ParseOffer(data);
+    if (offer.name.empty()) {
         // An empty batch: the sender has nothing to send.
         prompt(ACK, now);
-        finish(Outcome::LineFailure, false);
+        end(Outcome::LineFailure, false);
         return;
     }
-    // The name in the block is not used: the file goes where this side decided.
-    std::uint64_t size = 0;
-    auto p = nameEnd == data.end() ? data.end() : nameEnd + 1;
-    for (; p != data.end() && *p >= '0' && *p <= '9' && size < (1ULL << 56); ++p) {
-        size = size * 10 + static_cast<std::uint64_t>(*p - '0');
-        sizeKnown_ = true;
+    if (accept_) {
+        const bool taken = accept_(offer);
+        // While the user was asked, the sender sent block 0 again: those copies go.
+        wire_.discard();
+        now = platform::GetTickCount();
+        lastByte_ = now;
+        if (!taken) {
+            end(Outcome::CancelledHere, true);
+            return;
+        }
     }
-    total_ = sizeKnown_ ? size : 0;
+    // The name in the block is not used: the file goes where this side decided.
+    part_.emplace(target_, offer);
+    if (!part_->openAt(0)) {
+        end(Outcome::DiskError, true, false);
+        return;
+    }
+    sizeKnown_ = offer.size.has_value();
+    total_ = offer.size.value_or(0);
     errors_ = 0;
     stage_ = Stage::Data;
     expected_ = 1;
+    progressed(now);
     prompt(ACK, now);
     prompt(CRC_START, now);
 }
@@ -398,8 +333,8 @@ void Receiver::onData(std::uint8_t number, std::span<const std::uint8_t> data, s
     if (number == expected_) {
         std::size_t count = data.size();
         if (sizeKnown_) count = static_cast<std::size_t>(std::min<std::uint64_t>(count, total_ - done_));
-        if (count > 0 && file_.write(data.data(), count) != static_cast<long long>(count)) {
-            finish(Outcome::DiskError, true);
+        if (!part_->write(data.data(), count)) {
+            end(Outcome::DiskError, true, false);
             return;
         }
         done_ += count;
@@ -407,6 +342,7 @@ void Receiver::onData(std::uint8_t number, std::span<const std::uint8_t> data, s
         dataBegun_ = true;
         errors_ = 0;
         eotSeen_ = false;
+        progressed(now);
         prompt(ACK, now);
         return;
     }
@@ -416,7 +352,7 @@ void Receiver::onData(std::uint8_t number, std::span<const std::uint8_t> data, s
         if (!dataBegun_) prompt(CRC_START, now);
         return;
     }
-    finish(Outcome::LineFailure, true);   // blocks out of sequence
+    end(Outcome::LineFailure, true);   // blocks out of sequence
 }
 
 void Receiver::onEot(std::uint32_t now) {
@@ -437,22 +373,28 @@ void Receiver::onEot(std::uint32_t now) {
         prompt(NAK, now);
         return;
     }
-    prompt(ACK, now);
-    file_.close();
     if (sizeKnown_ && done_ < total_) {
-        finish(Outcome::LineFailure, false);   // the sender stopped short of the size it gave
+        // The sender stopped short of the size it gave: the file did not arrive, and
+        // the sender is told so rather than answered.
+        end(Outcome::LineFailure, true, false);
         return;
     }
+    if (!part_->settle()) {
+        end(Outcome::DiskError, true, false);
+        return;
+    }
+    prompt(ACK, now);
     total_ = done_;
     stage_ = Stage::End;
     prompts_ = 1;
+    progressed(now);
     prompt(CRC_START, now);
 }
 
 void Receiver::damaged(std::uint32_t now) {
     blockSize_ = 0;
     if (++errors_ > kMaxRetries) {
-        finish(Outcome::LineFailure, true);
+        end(Outcome::LineFailure, true);
         return;
     }
     // The rest of the damaged block is let pass before the block is asked for again.
@@ -463,11 +405,17 @@ void Receiver::damaged(std::uint32_t now) {
 void Receiver::onTimeout(std::uint32_t now) {
     if (purging_ || blockSize_ > 0) {
         if (Since(now, lastByte_) < kByteWait) return;
+        // The line fell quiet inside a block or its remains: a cancel that came in
+        // the middle of a block ends it here.
+        if (endedWithCancel()) {
+            end(Outcome::CancelledByPeer, false);
+            return;
+        }
         if (blockSize_ > 0) {
             // A block broke off.
             blockSize_ = 0;
             if (++errors_ > kMaxRetries) {
-                finish(Outcome::LineFailure, true);
+                end(Outcome::LineFailure, true);
                 return;
             }
         }
@@ -479,31 +427,40 @@ void Receiver::onTimeout(std::uint32_t now) {
         case Stage::Start:
             if (Since(now, lastPrompt_) < kStartInterval) return;
             if (prompts_ >= kStartTries) {
-                finish(Outcome::TimedOut, false);
+                end(Outcome::TimedOut, false);
                 return;
             }
             ++prompts_;
             prompt(CRC_START, now);
             return;
         case Stage::Data:
-            if (std::min(Since(now, lastByte_), Since(now, lastPrompt_)) < kReplyWait) return;
-            if (++errors_ > kMaxRetries) {
-                finish(Outcome::TimedOut, true);
+            if (stalled(now, kStallLimit)) {
+                end(Outcome::TimedOut, true);
                 return;
             }
+            if (std::min(Since(now, lastByte_), Since(now, lastPrompt_)) < kPromptAgain) return;
             // Before the first data block the prompt for data may have been lost.
             prompt(dataBegun_ ? NAK : CRC_START, now);
             return;
         case Stage::End:
             if (Since(now, lastPrompt_) < kStartInterval) return;
             if (prompts_ >= kEndTries) {
-                finish(Outcome::Complete, false);
+                end(Outcome::Complete, false);
                 return;
             }
             ++prompts_;
             prompt(CRC_START, now);
             return;
     }
+}
+
+void Receiver::end(Outcome outcome, bool tellPeer, bool keepPart) {
+    // Before the file was settled, a part that is no longer wanted goes.
+    if (part_ && stage_ != Stage::End) {
+        if (keepPart && outcome != Outcome::Complete) part_->close();
+        else part_->remove();
+    }
+    finish(outcome, tellPeer);
 }
 
 }  // namespace filepass

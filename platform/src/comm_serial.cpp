@@ -3,6 +3,8 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <poll.h>
+
 #include "comm_device.h"
 #include "platform/comm.h"
 
@@ -81,7 +83,10 @@ public:
         if (!port_.isOpen()) return -1;
         const qint64 queued = port_.write(reinterpret_cast<const char*>(bytes), count);
         if (queued < 0) return -1;
-        port_.flush();   // as much as the device takes now, without blocking
+        // As much as the device takes now, without blocking. A device whose queue is
+        // full (a slow line) takes the rest when it has room again: a write tried
+        // before then would fail, and the toolkit reports that as a device gone.
+        if (HasRoom()) port_.flush();
         return static_cast<int>(queued);
     }
 
@@ -102,6 +107,11 @@ public:
     std::optional<bool> carrier() const override { return carrier_; }
 
 private:
+    bool HasRoom() {
+        pollfd p{static_cast<int>(port_.handle()), POLLOUT, 0};
+        return ::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT);
+    }
+
     static void Notify(const std::function<void()>& f) {
         if (f) f();
     }

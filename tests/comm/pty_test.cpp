@@ -131,6 +131,19 @@ TEST_F(PseudoTerminal, AShortPacketIsNotifiedAfterTheReceiveTimeOut) {
     EXPECT_EQ(ReadPort(3), (Bytes{0xC0, 0x6B, 0x03}));
 }
 
+// A far end that reads slowly (a slow line) fills the terminal's queue: the driver
+// holds what does not fit and hands it on as the line takes it; the device is not lost.
+TEST_F(PseudoTerminal, AFullLineQueueHoldsTheBytesInsteadOfLosingTheDevice) {
+    Bytes out(256 * 1024);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    for (std::size_t at = 0; at < out.size(); at += 4096) {
+        ASSERT_EQ(WriteComm(id_, out.data() + at, 4096), 4096) << "at " << at;
+        platform::testing::ProcessPendingMessages();
+    }
+    EXPECT_EQ(GetCommEventMask(id_, 0xFFFF) & EV_RLSDS, 0) << "no carrier loss";
+    EXPECT_TRUE(ReadFar(out.size()) == out) << "every byte arrives, in order";
+}
+
 TEST_F(PseudoTerminal, AVanishedFarEndCountsAsALostCarrier) {
     ::close(far_);
     far_ = -1;

@@ -8,6 +8,7 @@
 #include "components/filepass/ymodem.h"
 #include "platform/clock.h"
 #include "platform/comm.h"
+#include "stepped_sides.h"
 #include "two_lines.h"
 
 namespace {
@@ -24,58 +25,7 @@ constexpr std::size_t kHeaderFrame = 133;
 constexpr std::size_t kDataFrame = 1029;
 constexpr std::size_t BlockStart(int n) { return kHeaderFrame + static_cast<std::size_t>(n - 1) * kDataFrame; }
 
-class Protocol : public apptest::AppEnv {
-protected:
-    void SetUp() override {
-        AppEnv::SetUp();
-        platform::SetCommDevice("COM1", "memory:sending");
-        platform::SetCommDevice("COM2", "memory:receiving");
-        sendPort_ = platform::OpenComm("COM1", 4096, 4096);
-        receivePort_ = platform::OpenComm("COM2", 4096, 4096);
-        ASSERT_EQ(sendPort_, 0);
-        ASSERT_EQ(receivePort_, 1);
-    }
-    void TearDown() override {
-        platform::CloseComm(sendPort_);
-        platform::CloseComm(receivePort_);
-        platform::SetCommDevice("COM1", "");
-        platform::SetCommDevice("COM2", "");
-        AppEnv::TearDown();
-    }
-
-    // Steps both sides (either may be missing) until both have ended or the time is up.
-    void Run(Transfer* sender, Transfer* receiver, std::uint32_t limitMs = 400000,
-             const std::function<void()>& each = nullptr) {
-        bool sending = sender != nullptr;
-        bool receiving = receiver != nullptr;
-        const std::uint32_t start = platform::GetTickCount();
-        while ((sending || receiving) && platform::GetTickCount() - start < limitMs) {
-            if (sending) sending = sender->poll();
-            lines_.join();
-            if (receiving) receiving = receiver->poll();
-            lines_.join();
-            if (each) each();
-            platform::PollStep();
-        }
-    }
-
-    std::string Received() const {
-        std::ifstream in(scratch_ / "OUT.BIN", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string Target() const { return (scratch_ / "OUT.BIN").string(); }
-    std::string Source(const std::string& bytes) {
-        WriteFile("IN.BIN", bytes);
-        return (scratch_ / "IN.BIN").string();
-    }
-    std::size_t Count(const transfertest::Stream& s, std::uint8_t byte) const {
-        return static_cast<std::size_t>(std::count(s.begin(), s.end(), byte));
-    }
-
-    int sendPort_ = -1;
-    int receivePort_ = -1;
-    JoinedLines lines_{"sending", "receiving"};
-};
+class Protocol : public transfertest::SteppedSides {};
 
 class FileSizes : public Protocol, public ::testing::WithParamInterface<std::size_t> {};
 
@@ -208,22 +158,155 @@ TEST_F(Protocol, AReceiverWhosePeerNeverStartsPromptsThenTimesOut) {
     EXPECT_EQ(lines_.sentByB_, transfertest::Stream(kStartTries, CRC_START));
 }
 
+// A sender that falls silent mid-file holds the receiver for the stated time without
+// progress, and the receiver still asks for the block meanwhile.
 TEST_F(Protocol, APeerThatFallsSilentMidFileTimesTheReceiverOut) {
     Sender sender(sendPort_, Source(FileBytes(20000)), "IN.BIN");
     Receiver receiver(receivePort_, Target());
     bool silent = false;
+    std::uint32_t silentSince = 0;
     lines_.aToB_ = [&](transfertest::Stream& chunk, std::size_t offset) {
-        if (offset >= BlockStart(5)) silent = true;
+        if (offset >= BlockStart(5) && !silent) {
+            silent = true;
+            silentSince = platform::GetTickCount();
+        }
         if (silent) chunk.clear();
     };
-    const std::uint32_t start = platform::GetTickCount();
     Run(nullptr, &receiver, 400000, [&] {
         if (!sender.outcome()) sender.poll();
     });
     EXPECT_EQ(receiver.outcome(), Outcome::TimedOut);
     EXPECT_EQ(receiver.bytesDone(), 4u * 1024u);
-    EXPECT_GE(platform::GetTickCount() - start, kMaxRetries * kReplyWait);
+    const std::uint32_t held = platform::GetTickCount() - silentSince;
+    EXPECT_GE(held, kStallLimit - kPromptAgain);
+    EXPECT_LE(held, kStallLimit + 1000);
+    EXPECT_GE(Count(lines_.sentByB_, NAK), 3u) << "the block is asked for while waiting";
 }
+
+// ---- a peer played from a script: the faults no well-behaved peer shows ----
+
+using transfertest::Stream;
+
+Stream YBlock(std::uint8_t number, Stream data) {
+    data.resize(data.size() <= 128 ? 128 : 1024, PAD);
+    Stream frame{static_cast<std::uint8_t>(data.size() == 1024 ? STX : SOH), number,
+                 static_cast<std::uint8_t>(0xFF - number)};
+    frame.insert(frame.end(), data.begin(), data.end());
+    const std::uint16_t crc = Crc16(data);
+    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    return frame;
+}
+
+Stream BlockZero(const std::string& name, std::size_t size) {
+    Stream data(name.begin(), name.end());
+    data.push_back(0);
+    const std::string digits = std::to_string(size);
+    data.insert(data.end(), digits.begin(), digits.end());
+    return YBlock(0, data);
+}
+
+Stream operator+(Stream a, const Stream& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class ScriptedPeer : public Protocol {
+protected:
+    // What the far end of each port hears from the test, and what it said.
+    void ToReceiver(const Stream& bytes) { platform::testing::MemoryPortFeed("receiving", bytes); }
+    void ToSender(const Stream& bytes) { platform::testing::MemoryPortFeed("sending", bytes); }
+    Stream FromReceiver() { return platform::testing::MemoryPortTake("receiving"); }
+    Stream FromSender() { return platform::testing::MemoryPortTake("sending"); }
+    // Steps one side alone until it ends; the test-clock time it took.
+    std::uint32_t StepAlone(Transfer& t, std::uint32_t limitMs = 400000) {
+        const std::uint32_t start = platform::GetTickCount();
+        while (t.poll() && platform::GetTickCount() - start < limitMs) platform::PollStep();
+        return platform::GetTickCount() - start;
+    }
+};
+
+// The sender's data ends short of the size it gave in block 0: the receiver does not
+// answer the end as taken (the sender would think the file arrived) but cancels.
+TEST_F(ScriptedPeer, DataShortOfTheSizeInBlockZeroIsRefusedAndTheSenderTold) {
+    Receiver receiver(receivePort_, Target());
+    ToReceiver(BlockZero("IN.BIN", 5000) + YBlock(1, Stream(1024, 'a')) + YBlock(2, Stream(1024, 'b')) +
+               Stream{EOT, EOT});
+    StepAlone(receiver);
+    EXPECT_EQ(receiver.outcome(), Outcome::LineFailure);
+    EXPECT_EQ(FromReceiver(), (Stream{CRC_START, ACK, CRC_START, ACK, ACK, NAK} + Stream(8, CAN)));
+}
+
+// lrzsz cancels with ten CANs and ten backspaces, which may come in the middle of a
+// block: the receiver sees them as soon as the line falls quiet.
+class CancelInsideABlock : public ScriptedPeer, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(CancelInsideABlock, IsTheRemoteCancelAtOnce) {
+    Receiver receiver(receivePort_, Target());
+    const Stream cancel = Stream(10, CAN) + Stream(10, BS);
+    ToReceiver(BlockZero("IN.BIN", 5000) + Stream{STX, 1, 0xFE} + Stream(GetParam(), 'x') + cancel);
+    const std::uint32_t took = StepAlone(receiver);
+    EXPECT_EQ(receiver.outcome(), Outcome::CancelledByPeer);
+    EXPECT_LE(took, 2 * kByteWait + 100) << "the quiet after the cancel, then the drain";
+}
+
+// Cut short far from the block's end, and running past it (the block's last bytes are CANs).
+INSTANTIATE_TEST_SUITE_P(Places, CancelInsideABlock, ::testing::Values(300, 1020),
+                         [](const auto& info) { return "After" + std::to_string(info.param) + "Bytes"; });
+
+// A receiver that falls silent holds the sender for the stated time: a minute while it
+// decides about the offer (its user may be asked), then the shorter stall limit.
+struct QuietReceiver {
+    const char* name;
+    Stream answers;
+    std::uint32_t limit;
+};
+
+class QuietReceivers : public ScriptedPeer, public ::testing::WithParamInterface<QuietReceiver> {};
+
+TEST_P(QuietReceivers, TimeTheSenderOutWithinTheStatedTime) {
+    Sender sender(sendPort_, Source(FileBytes(5000)), "IN.BIN");
+    ToSender(GetParam().answers);
+    const std::uint32_t took = StepAlone(sender);
+    EXPECT_EQ(sender.outcome(), Outcome::TimedOut);
+    EXPECT_GE(took, GetParam().limit);
+    EXPECT_LE(took, GetParam().limit + kAnswerWait + 100);
+    const Stream sent = FromSender();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(Stream(sent.end() - 2, sent.end()), (Stream{CAN, CAN})) << "the receiver is told";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, QuietReceivers,
+    ::testing::Values(QuietReceiver{"SilentOnTheOffer", {CRC_START}, kFirstAnswerLimit},
+                      QuietReceiver{"SilentAfterTakingTheOffer", {CRC_START, ACK}, kStallLimit}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A lost answer costs the sender seconds, and the batch's end (which rb never answers)
+// is not waited for long. The receiver's stream for 5000 bytes: 'C', ACK of block 0,
+// 'C', the ACKs of blocks 1 to 5 (at 3 to 7), NAK and ACK of the EOT, 'C', and the
+// ACK of the end block at 11.
+class LostAnswers : public Protocol, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LostAnswers, CostSecondsNotTens) {
+    lines_.bToA_ = LoseBytesAt(GetParam(), 1);
+    const std::string bytes = FileBytes(5000);
+    Sender sender(sendPort_, Source(bytes), "IN.BIN");
+    Receiver receiver(receivePort_, Target());
+    const std::uint32_t start = platform::GetTickCount();
+    std::uint32_t senderEnded = 0;
+    Run(&sender, &receiver, 400000, [&] {
+        if (sender.outcome() && !senderEnded) senderEnded = platform::GetTickCount();
+    });
+    EXPECT_EQ(sender.outcome(), Outcome::Complete);
+    EXPECT_EQ(receiver.outcome(), Outcome::Complete);
+    EXPECT_EQ(Received(), bytes);
+    EXPECT_LE(senderEnded - start, kAnswerWait + 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LostAnswers, ::testing::Values(4, 11), [](const auto& info) {
+    return info.param == 4 ? std::string("ToABlock") : std::string("ToTheBatchEnd");
+});
 
 // The second case also meets the first receiver's prompt, left on the line.
 TEST_F(Protocol, AFileThatCannotBeReadOrWrittenEndsBothSides) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,18 @@ inline Fault LoseBytesAt(std::size_t at, std::size_t count) {
         if (at < offset || at >= offset + chunk.size()) return;
         const auto first = chunk.begin() + static_cast<std::ptrdiff_t>(at - offset);
         chunk.erase(first, first + static_cast<std::ptrdiff_t>(std::min(count, chunk.size() - (at - offset))));
+    };
+}
+
+// A noisy line: each byte is changed with the given probability (a fixed sequence per seed).
+inline Fault Noise(double rate, std::uint32_t seed) {
+    auto state = std::make_shared<std::uint64_t>(seed * 2654435761u + 1);
+    return [rate, state](Stream& chunk, std::size_t) {
+        for (auto& byte : chunk) {
+            *state = *state * 6364136223846793005ULL + 1442695040888963407ULL;
+            if (static_cast<double>(*state >> 11) / 9007199254740992.0 < rate)
+                byte ^= static_cast<std::uint8_t>(1 + ((*state >> 40) % 255));
+        }
     };
 }
 

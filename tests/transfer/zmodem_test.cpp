@@ -1,0 +1,291 @@
+// ZMODEM sessions, both sides ours, stepped in turn over two joined in-memory lines
+// on the test clock: files of every subpacket shape arrive byte-identical in either
+// check and with a receiver that cannot stream; damage and losses anywhere are
+// repaired from the first bad byte (ZRPOS); a refused offer, a cancel from either
+// side, silence and a sender whose data is shorter than its size end both sides
+// with the right result, and a full disk with a disk error.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "components/filepass/file_transfer.h"
+#include "stepped_sides.h"
+#include "two_lines.h"
+
+namespace {
+
+using namespace filepass;
+using transfertest::FileBytes;
+using transfertest::Stream;
+namespace z = filepass::zmodem;
+namespace fs = std::filesystem;
+
+class Zmodem : public transfertest::SteppedSides {
+protected:
+    // The headers in a stream of one side, in order (their subpackets left out).
+    std::vector<std::uint8_t> HeaderTypes(const Stream& s) {
+        z::Decoder d;
+        std::vector<std::uint8_t> types;
+        for (std::uint8_t b : s)
+            if (const z::Event e = d.feed(b); e.kind == z::Event::Kind::Header) types.push_back(e.header.type);
+        return types;
+    }
+    std::size_t CountHeaders(const Stream& s, std::uint8_t type) {
+        const auto types = HeaderTypes(s);
+        return static_cast<std::size_t>(std::count(types.begin(), types.end(), type));
+    }
+};
+
+struct Shape {
+    const char* name;
+    std::size_t size;
+    bool crc32;
+    std::uint16_t receiverBuffer;
+    bool escapeControls = false;
+};
+
+class ZmodemShapes : public Zmodem, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(ZmodemShapes, ArriveByteIdentical) {
+    const Shape& shape = GetParam();
+    const std::string bytes = FileBytes(shape.size, 3);
+    FileSender sender(sendPort_, Source(bytes), "IN.BIN");
+    z::ReceiveOptions options;
+    options.crc32 = shape.crc32;
+    options.bufferSize = shape.receiverBuffer;
+    options.escapeControls = shape.escapeControls;
+    FileReceiver receiver(receivePort_, Target(), options);
+    Run(&sender, &receiver);
+    EXPECT_EQ(sender.outcome(), Outcome::Complete);
+    EXPECT_EQ(receiver.outcome(), Outcome::Complete);
+    EXPECT_TRUE(Received() == bytes) << "the file differs";
+    EXPECT_EQ(receiver.bytesDone(), bytes.size());
+    // ZMODEM from the first frame: the receiver's ZRINIT, the sender's binary headers.
+    ASSERT_GE(lines_.sentByA_.size(), 3u);
+    EXPECT_EQ(lines_.sentByA_[0], z::ZPAD);
+    EXPECT_EQ(lines_.sentByA_[2], shape.crc32 ? z::ZBIN32 : z::ZBIN);
+    EXPECT_EQ(std::count(lines_.sentByB_.begin(), lines_.sentByB_.end(), CRC_START), 0) << "no YMODEM prompt";
+    if (shape.escapeControls) {
+        // Up to the session's end, a hex ZFIN whose line end is raw by its form.
+        const auto& s = lines_.sentByA_;
+        const Stream hex{z::ZPAD, z::ZPAD, z::ZDLE, z::ZHEX};
+        const auto fin = std::find_end(s.begin(), s.end(), hex.begin(), hex.end());
+        const auto end = static_cast<std::size_t>(fin - s.begin());
+        for (std::size_t i = 1; i < end; ++i)
+            if ((s[i] & 0x60) == 0 && s[i] != z::ZDLE && s[i - 1] != z::ZDLE) {
+                ADD_FAILURE() << "a raw control byte " << int(s[i]) << " at " << i;
+                break;
+            }
+    }
+    if (shape.receiverBuffer) {
+        EXPECT_GE(CountHeaders(lines_.sentByB_, z::ZACK), bytes.size() / shape.receiverBuffer) << "a ZACK a segment";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ZmodemShapes,
+    ::testing::Values(Shape{"Empty", 0, true, 0}, Shape{"OneByte", 1, true, 0}, Shape{"Bytes1023", 1023, true, 0},
+                      Shape{"Bytes1024", 1024, true, 0}, Shape{"Bytes1025", 1025, true, 0},
+                      Shape{"Bytes300K", 300 * 1024 + 7, true, 0}, Shape{"Crc16", 70000, false, 0},
+                      Shape{"ReceiverWithABuffer", 70000, true, 4096},
+                      Shape{"EveryControlEscaped", 70000, true, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Faults on the line that the session gets over. The sender's stream begins with the
+// ZFILE frame (about 60 bytes); the receiver's with ZRINIT (21 bytes) and ZRPOS (20).
+struct LineFault {
+    const char* name;
+    bool towardsReceiver;
+    std::function<transfertest::Fault()> make;
+    bool zrposAgain;   // the receiver had to ask again from a position
+};
+
+class ZmodemFaults : public Zmodem, public ::testing::WithParamInterface<LineFault> {};
+
+TEST_P(ZmodemFaults, AreRepairedFromTheFirstBadByte) {
+    const LineFault& f = GetParam();
+    (f.towardsReceiver ? lines_.aToB_ : lines_.bToA_) = f.make();
+    const std::string bytes = FileBytes(150 * 1024, 5);
+    FileSender sender(sendPort_, Source(bytes), "IN.BIN");
+    FileReceiver receiver(receivePort_, Target());
+    Run(&sender, &receiver);
+    EXPECT_EQ(sender.outcome(), Outcome::Complete);
+    EXPECT_EQ(receiver.outcome(), Outcome::Complete);
+    EXPECT_TRUE(Received() == bytes) << "the file differs";
+    EXPECT_EQ(CountHeaders(lines_.sentByB_, z::ZRPOS) > 1, f.zrposAgain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ZmodemFaults,
+    ::testing::Values(
+        LineFault{"DataByteChanged", true, [] { return transfertest::FlipByteAt(40000); }, true},
+        LineFault{"DataBytesLost", true, [] { return transfertest::LoseBytesAt(70000, 30); }, true},
+        LineFault{"OfferChanged", true, [] { return transfertest::FlipByteAt(20); }, false},
+        LineFault{"ReceiverInitLost", false, [] { return transfertest::LoseBytesAt(0, 21); }, false},
+        LineFault{"FirstPositionLost", false, [] { return transfertest::LoseBytesAt(25, 5); }, true},
+        LineFault{"OneByteInAThousandChanged", true, [] { return transfertest::Noise(1e-3, 9); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The sender's ZEOF or ZFIN lost, or the receiver's ZRINIT after the file: the ends
+// are asked for again, and the file stays whole.
+TEST_F(Zmodem, LostEndsAreAskedForAgain) {
+    for (int which = 0; which < 3; ++which) {
+        SCOPED_TRACE(which);
+        platform::testing::MemoryPortTake("sending");
+        platform::testing::MemoryPortTake("receiving");
+        lines_ = transfertest::JoinedLines("sending", "receiving");
+        const std::string bytes = FileBytes(5000, which);
+        FileSender sender(sendPort_, Source(bytes), "IN.BIN");
+        FileReceiver receiver(receivePort_, Target());
+        // Drop the first header of the given type on its way.
+        const std::uint8_t type = which == 0 ? z::ZEOF : which == 1 ? z::ZFIN : z::ZRINIT;
+        const bool fromSender = which < 2;
+        auto decoder = std::make_shared<z::Decoder>();
+        auto dropped = std::make_shared<bool>(false);
+        auto seen = std::make_shared<int>(0);
+        transfertest::Fault drop = [=](Stream& chunk, std::size_t) {
+            if (*dropped) return;
+            for (std::size_t i = 0; i < chunk.size(); ++i) {
+                const z::Event e = decoder->feed(chunk[i]);
+                // The receiver's first ZRINIT opens the session: its second is the one after the file.
+                if (e.kind == z::Event::Kind::Header && e.header.type == type && ++*seen == (type == z::ZRINIT ? 2 : 1)) {
+                    *dropped = true;
+                    chunk.erase(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                    return;
+                }
+            }
+        };
+        (fromSender ? lines_.aToB_ : lines_.bToA_) = drop;
+        Run(&sender, &receiver);
+        EXPECT_TRUE(*dropped);
+        EXPECT_EQ(sender.outcome(), Outcome::Complete);
+        EXPECT_EQ(receiver.outcome(), Outcome::Complete);
+        EXPECT_TRUE(Received() == bytes) << "the file differs";
+    }
+}
+
+TEST_F(Zmodem, ARefusedOfferEndsBothSidesAndNoFileIsWritten) {
+    FileSender sender(sendPort_, Source(FileBytes(20000)), "SALES.PRS");
+    z::ReceiveOptions options;
+    std::vector<Offer> asked;
+    options.accept = [&](const Offer& offer) {
+        asked.push_back(offer);
+        return false;
+    };
+    FileReceiver receiver(receivePort_, Target(), options);
+    Run(&sender, &receiver);
+    EXPECT_EQ(sender.outcome(), Outcome::CancelledByPeer);
+    EXPECT_EQ(receiver.outcome(), Outcome::CancelledHere);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].name, "SALES.PRS");
+    EXPECT_EQ(asked[0].size, 20000u);
+    EXPECT_FALSE(fs::exists(Target()));
+    EXPECT_EQ(CountHeaders(lines_.sentByB_, z::ZSKIP), 1u);
+    EXPECT_EQ(CountHeaders(lines_.sentByA_, z::ZDATA), 0u) << "no data was sent";
+}
+
+// Either side's user cancels mid-file: the other side hears it at once.
+class ZmodemCancelling : public Zmodem, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ZmodemCancelling, EndsBothSidesAndTellsThePeer) {
+    const bool receiverCancels = GetParam();
+    FileSender sender(sendPort_, Source(FileBytes(400 * 1024)), "IN.BIN");
+    FileReceiver receiver(receivePort_, Target());
+    Transfer& canceller = receiverCancels ? static_cast<Transfer&>(receiver) : sender;
+    std::uint32_t cancelledAt = 0;
+    std::uint32_t heardAt = 0;
+    Transfer& other = receiverCancels ? static_cast<Transfer&>(sender) : receiver;
+    Run(&sender, &receiver, 400000, [&] {
+        if (receiver.bytesDone() >= 100000 && !cancelledAt) {
+            canceller.cancel();
+            cancelledAt = platform::GetTickCount();
+        }
+        if (other.outcome() && !heardAt) heardAt = platform::GetTickCount();
+    });
+    EXPECT_EQ(canceller.outcome(), Outcome::CancelledHere);
+    EXPECT_EQ(other.outcome(), Outcome::CancelledByPeer);
+    EXPECT_LT(receiver.bytesDone(), 400u * 1024u);
+    EXPECT_LE(heardAt - cancelledAt, kQuietBeforeEnd + 100) << "at once (a receiver waits for the line's quiet)";
+    platform::ComStat stat;
+    platform::GetCommError(receivePort_, &stat);
+    EXPECT_EQ(stat.cbInQue, 0) << "the receiver leaves nothing of the transfer on its port";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, ZmodemCancelling, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Receiver" : "Sender"; });
+
+// A side whose peer falls silent mid-file gives up after the stated time without
+// progress, and tells the peer.
+class ZmodemSilence : public Zmodem, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ZmodemSilence, EndsTheTransferAfterTheStallLimit) {
+    const bool senderFallsSilent = GetParam();
+    FileSender sender(sendPort_, Source(FileBytes(400 * 1024)), "IN.BIN");
+    FileReceiver receiver(receivePort_, Target());
+    std::uint32_t silentSince = 0;
+    Transfer& waiting = senderFallsSilent ? static_cast<Transfer&>(receiver) : sender;
+    Transfer& silent = senderFallsSilent ? static_cast<Transfer&>(sender) : receiver;
+    bool going = true;
+    const std::uint32_t start = platform::GetTickCount();
+    while (going && platform::GetTickCount() - start < 200000) {
+        if (!silentSince) {
+            silent.poll();
+            if (receiver.bytesDone() >= 50000) silentSince = platform::GetTickCount();
+        }
+        lines_.join();
+        going = waiting.poll();
+        lines_.join();
+        platform::PollStep();
+    }
+    EXPECT_EQ(waiting.outcome(), Outcome::TimedOut);
+    const std::uint32_t held = platform::GetTickCount() - silentSince;
+    EXPECT_GE(held, kStallLimit - 5000);
+    EXPECT_LE(held, kStallLimit + 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, ZmodemSilence, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SenderSilent" : "ReceiverSilent"; });
+
+// A sender whose offer says more than its data holds (a file that shrank, a broken
+// peer): the receiver takes nothing as a file and tells the sender.
+TEST_F(Zmodem, ASenderWhoseDataIsShorterThanItsSizeIsRefused) {
+    FileReceiver receiver(receivePort_, Target());
+    z::Encoder e;
+    Stream script;
+    e.binaryHeader(z::Header::Flags(z::ZFILE, z::ZCBIN), z::Check::Crc32, script);
+    const std::string offer = std::string("IN.BIN") + '\0' + "5000 0 100644 0 1 5000" + '\0';
+    e.subpacket(Stream(offer.begin(), offer.end()), z::ZCRCW, z::Check::Crc32, script);
+    e.binaryHeader(z::Header::At(z::ZDATA, 0), z::Check::Crc32, script);
+    e.subpacket(Stream(3000, 'd'), z::ZCRCE, z::Check::Crc32, script);
+    e.binaryHeader(z::Header::At(z::ZEOF, 3000), z::Check::Crc32, script);
+    platform::testing::MemoryPortFeed("receiving", script);
+    const std::uint32_t start = platform::GetTickCount();
+    while (receiver.poll() && platform::GetTickCount() - start < 60000) platform::PollStep();
+    EXPECT_EQ(receiver.outcome(), Outcome::LineFailure);
+    EXPECT_LE(platform::GetTickCount() - start, 2 * kQuietBeforeEnd);
+    const Stream answers = platform::testing::MemoryPortTake("receiving");
+    const Stream cancel = z::CancelSequence();
+    ASSERT_GE(answers.size(), cancel.size());
+    EXPECT_TRUE(std::equal(cancel.begin(), cancel.end(), answers.end() - static_cast<std::ptrdiff_t>(cancel.size())));
+    EXPECT_EQ(CountHeaders(answers, z::ZRINIT), 1u) << "only the first: the file was not taken";
+}
+
+// A disk that fills up under the receiver (a file size limit stands in for it).
+TEST_F(Zmodem, AFullDiskEndsBothSidesWithADiskError) {
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    auto* previous = ::signal(SIGXFSZ, SIG_IGN);
+    const std::string bytes = FileBytes(200 * 1024);
+    const std::string source = Source(bytes);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    FileSender sender(sendPort_, source, "IN.BIN");
+    FileReceiver receiver(receivePort_, Target());
+    Run(&sender, &receiver);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, previous);
+    EXPECT_EQ(receiver.outcome(), Outcome::DiskError);
+    EXPECT_EQ(sender.outcome(), Outcome::CancelledByPeer);
+}
+
+}  // namespace
