@@ -34,6 +34,7 @@ namespace filepass {
 inline constexpr int kProgressDialog = 300;
 inline constexpr std::uint16_t kWhatText = 301;
 inline constexpr std::uint16_t kBytesText = 302;
+inline constexpr std::uint16_t kProgressBar = 303;
 // How often the dialog looks at a quiet line (its time-outs), and how often it shows
 // the count while bytes pass; the transfer itself is not paced by either.
 inline constexpr std::uint32_t kQuietCheckMs = 100;
@@ -44,6 +45,10 @@ inline constexpr std::uint32_t kShowEveryMs = 100;
 Outcome RunWithProgress(Transfer& transfer, platform::Hwnd owner, const std::string& what);
 // The progress dialog of the transfer that runs (its owner when there is no dialog).
 platform::Hwnd ProgressWindow();
+// What the progress dialog says of a transfer: bytes done of the total with the
+// percentage and, once half a second of moving lets it be judged, the rate and the
+// time left ("41,000 of 78,000 bytes (52 %), 3 KB/s, 12 s left").
+std::string ProgressText(std::uint64_t done, std::uint64_t total, std::uint64_t movedBytes, std::uint32_t movedMs);
 
 // Over the internet modem a file is taken only when the user says so: the question
 // names the file and its size; true for Yes.

@@ -3,6 +3,9 @@
 // (Cancel, painting, the program's timers) and when the line has nothing, and the
 // port's notices to the dialog (bytes came, room to send) bring it back at once. A
 // slow timer only checks the time-outs of a quiet line and keeps the texts current.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "components/filepass/filepass.h"
@@ -28,6 +31,10 @@ struct Run {
     platform::Hwnd dialog = 0;
     std::uint64_t shownBytes = ~0ULL;
     std::uint32_t shownAt = 0;
+    // Where the rate is counted from: the first bytes moved (a resumed file starts
+    // further on) and when they moved.
+    std::optional<std::uint64_t> firstBytes;
+    std::uint32_t firstAt = 0;
     bool working = false;        // the loop runs (a message box of the transfer may nest in it)
     bool cancelAsked = false;    // Cancel came while the loop ran
     bool ended = false;
@@ -38,21 +45,33 @@ platform::DialogTemplate ProgressTemplate() {
     constexpr std::uint32_t kChild = platform::WS_CHILD | platform::WS_VISIBLE;
     platform::DialogTemplate t;
     t.style = platform::WS_POPUP | platform::WS_CAPTION | platform::DS_MODALFRAME | platform::WS_VISIBLE;
-    t.x = 40, t.y = 40, t.cx = 160, t.cy = 62;
+    t.x = 40, t.y = 40, t.cx = 180, t.cy = 74;
     t.caption = "File Transfer";
     t.controls = {
-        {"static", "", kWhatText, 6, 6, 148, 10, kChild | platform::SS_CENTER},
-        {"static", "", kBytesText, 6, 20, 148, 10, kChild | platform::SS_CENTER},
-        {"button", "Cancel", platform::IDCANCEL, 55, 40, 50, 14,
+        {"static", "", kWhatText, 6, 6, 168, 10, kChild | platform::SS_CENTER},
+        {"msctls_progress32", "", kProgressBar, 6, 20, 168, 10, kChild},
+        {"static", "", kBytesText, 6, 34, 168, 10, kChild | platform::SS_CENTER},
+        {"button", "Cancel", platform::IDCANCEL, 65, 52, 50, 14,
          kChild | platform::WS_TABSTOP | platform::BS_DEFPUSHBUTTON},
     };
     return t;
 }
 
-std::string BytesText(const Transfer& t) {
-    std::string text = std::to_string(t.bytesDone());
-    if (t.bytesTotal() > 0) text += " of " + std::to_string(t.bytesTotal());
-    return text + " bytes";
+std::string BytesText(const Transfer& t, std::uint32_t now) {
+    if (!g_run->firstBytes && t.bytesDone() > 0) {
+        g_run->firstBytes = t.bytesDone();
+        g_run->firstAt = now;
+    }
+    const std::uint64_t moved = g_run->firstBytes ? t.bytesDone() - *g_run->firstBytes : 0;
+    return ProgressText(t.bytesDone(), t.bytesTotal(), moved, g_run->firstBytes ? now - g_run->firstAt : 0);
+}
+
+void ShowBar(platform::Hwnd dialog, const Transfer& t) {
+    if (t.bytesTotal() == 0) return;
+    constexpr std::uint16_t kSteps = 1000;
+    platform::SendDlgItemMessage(dialog, kProgressBar, platform::PBM_SETRANGE32, 0, kSteps);
+    const std::uint64_t step = std::min<std::uint64_t>(t.bytesDone() * kSteps / t.bytesTotal(), kSteps);
+    platform::SendDlgItemMessage(dialog, kProgressBar, platform::PBM_SETPOS, static_cast<platform::WParam>(step), 0);
 }
 
 void ShowProgress(platform::Hwnd dialog, bool now) {
@@ -61,7 +80,8 @@ void ShowProgress(platform::Hwnd dialog, bool now) {
     if (!now && tick - g_run->shownAt < kShowEveryMs) return;
     g_run->shownBytes = g_run->transfer->bytesDone();
     g_run->shownAt = tick;
-    platform::SetDlgItemText(dialog, kBytesText, BytesText(*g_run->transfer));
+    platform::SetDlgItemText(dialog, kBytesText, BytesText(*g_run->transfer, tick));
+    ShowBar(dialog, *g_run->transfer);
 }
 
 void End(platform::Hwnd dialog) {

@@ -42,3 +42,26 @@ TEST_F(TransferOutcome, TheSignSaysWhatHappenedAndWhereAReceivedFileWent) {
 }
 
 }  // namespace
+
+#include "components/filepass/filepass.h"
+
+namespace {
+
+TEST(ProgressText, SaysTheShareTheRateAndTheTimeLeftOnceTheyCanBeJudged) {
+    const struct {
+        std::uint64_t done, total, moved;
+        std::uint32_t ms;
+        const char* says;
+    } cases[] = {
+        {0, 78000, 0, 0, "0 of 78,000 bytes (0 %)"},
+        {41000, 78000, 41000, 200, "41,000 of 78,000 bytes (52 %)"},   // too soon for a rate
+        {41000, 78000, 41000, 10000, "41,000 of 78,000 bytes (52 %), 4 KB/s, 10 s left"},
+        {3000000, 7000000, 2000000, 1000, "3,000,000 of 7,000,000 bytes (42 %), 1.9 MB/s, 2 s left"},
+        {78000, 78000, 78000, 20000, "78,000 of 78,000 bytes (100 %), 4 KB/s"},
+        {5000, 0, 5000, 1000, "5,000 bytes, 5 KB/s"},   // a sender that gave no size
+        {65 * 60 * 100, 70 * 60 * 100 + 6000, 100, 1000, "390,000 of 426,000 bytes (91 %), 100 bytes/s, 6 min 0 s left"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(filepass::ProgressText(c.done, c.total, c.moved, c.ms), c.says);
+}
+
+}  // namespace
