@@ -117,12 +117,20 @@ class DesktopHabits(cases.TwoSides):
 
     def test_a_transfer_ends_with_what_happened_on_both_signs(self):
         self.dial_and_read_connects()
+        size = 19 * 200000   # a few seconds over the cable: long enough to watch
         with open(os.path.join(self.root, "A", "NOTES.TXT"), "wb") as f:
-            f.write(b"notes for the talk\n" * 200)
+            f.write(b"notes for the talk\n" * 200000)
         cases.send_file(self.screen_a, self.a.window, "NOTES.TXT")
+        # The progress dialog's bar and figures move while the file crosses.
+        progress = self.screen_a.wait_window("^File Transfer$", timeout=15)
+        first = self.screen_a.shot(progress)
+        text = self.screen_a.read_text(first)
+        self.assertIn("bytes", text)
+        wait_for("the progress to move", lambda: not self.screen_a.windows("^File Transfer$")
+                 or self.screen_a.shot(progress).tobytes() != first.tobytes(), timeout=10)
         wait_for("the file on the other side",
                  lambda: os.path.exists(os.path.join(self.root, "B", "NOTES.TXT"))
-                 and os.path.getsize(os.path.join(self.root, "B", "NOTES.TXT")) == 19 * 200, timeout=60)
+                 and os.path.getsize(os.path.join(self.root, "B", "NOTES.TXT")) == size, timeout=60)
         wait_for("the sender's sign", lambda: "sent NOTES" in self.sign(self.a), timeout=20)
         wait_for("the receiver's sign", lambda: "received NOTES" in self.sign(self.b), timeout=20)
 
