@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "link/bench/one_colour_bmp.h"
 #include "app/main_window.h"
 #include "app/state.h"
 #include "components/filepass/ymodem.h"
@@ -179,20 +180,7 @@ bool Connect(int caller, int called, std::uint16_t port) {
 
 // ---- a slide change over the modem ----
 
-void WriteBmp(const fs::path& path, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    const int w = 64, h = 48, row = w * 3;
-    const std::uint32_t pixels = static_cast<std::uint32_t>(row * h), size = 54 + pixels;
-    std::vector<std::uint8_t> f(size, 0);
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) f[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    f[0] = 'B', f[1] = 'M';
-    put32(2, size), put32(10, 54), put32(14, 40), put32(18, w), put32(22, h);
-    f[26] = 1, f[28] = 24;
-    put32(34, pixels);
-    for (std::uint32_t i = 54; i < size; i += 3) f[i] = b, f[i + 1] = g, f[i + 2] = r;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), f.size());
-}
+using linkbench::WriteBmp;
 
 struct ModemRig {
     fs::path dir;
