@@ -90,7 +90,7 @@ class LoadDialog(cases.OneSide):
             dialog = s.wait_window("^Load A Presentation")
             # It lists the program's own folder, not the one of the shared history.
             text = s.read_dialog("Load A Presentation or Image", "DECK", timeout=10)
-            self.assertIn(os.path.basename(self.folder), text)
+            self.assertIn(os.path.basename(self.folder).lower(), text.lower())   # a one-letter name reads either way
             self.assertNotIn("ELSEWHERE", text)
             time.sleep(1.0)   # every entry of the folder has been taken in
             s.activate(dialog)

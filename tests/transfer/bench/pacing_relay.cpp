@@ -1,8 +1,8 @@
 // A serial line between two pseudo-terminals, as a modem or a long cable makes it:
 // each direction carries bytes at the given bit rate (ten bits a byte), after an
 // optional delay, and changes a byte now and then at an optional error rate. Bytes a
-// side has written and the line has not taken yet wait in that side's queue (64 KB,
-// then in its terminal), as they would in a UART's, so a sender sees the line's pace;
+// side has written and the line has not taken yet wait in that side's queue (4 KB as
+// a UART driver's, then in its terminal), so a sender sees the line's pace;
 // and as with a UART, a side that discards its output queue (tcflush) discards them
 // (the relay hears of it through the terminal's packet mode).
 //
@@ -62,9 +62,9 @@ bool OpenTerminal(Terminal& t, const std::string& link) {
     return true;
 }
 
-// One direction of the line: the bytes a side wrote wait in its queue (a UART's, up
-// to kQueueBytes; beyond that they wait in the terminal) until the line takes them.
-constexpr std::size_t kQueueBytes = 64 * 1024;
+// One direction of the line: the bytes a side wrote wait in its queue (a UART
+// driver's, up to kQueueBytes; beyond that in the terminal) until the line takes them.
+constexpr std::size_t kQueueBytes = 4096;
 
 struct Direction {
     Terminal* from = nullptr;

@@ -108,7 +108,8 @@ bool IsLrzsz(Side s) { return s == Side::Lrzsz || s == Side::LrzszYmodem; }
 
 // One transfer on a fresh line; its seconds, or a negative value when it failed.
 double Transfer(const LineSpec& line, Side from, Side to) {
-    const fs::path root = fs::temp_directory_path() / ("krvn-bench-" + std::to_string(::getpid()));
+    const fs::path root = fs::temp_directory_path() / ("krvn-bench-" + std::to_string(::getpid()) + "-" + line.name + "-" +
+                                                       SideName(from) + "-" + SideName(to));
     fs::remove_all(root);
     fs::create_directories(root / "near");
     fs::create_directories(root / "far");
