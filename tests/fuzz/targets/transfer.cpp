@@ -18,6 +18,8 @@ namespace {
 
 // Longer than the receiver waits in all (ten prompts, ten silent blocks).
 constexpr std::uint32_t kLongestWaitMs = 200000;
+// Between two chunks of the sender: the receiver's loop wakes on the bytes and runs.
+constexpr std::uint32_t kChunkGapMs = 5;
 
 std::span<const std::uint8_t> steps;
 
@@ -32,7 +34,7 @@ void PlaySender(platform::Hwnd progress) {
         const std::size_t n = std::min<std::size_t>(step + 1u, steps.size());
         platform::testing::MemoryPortFeed(fuzzing::kLine, fuzzing::Bytes(steps.begin(), steps.begin() + n));
         steps = steps.subspan(n);
-        fuzzing::PassTime(filepass::kStepMs);
+        fuzzing::PassTime(kChunkGapMs);
     }
     // The receiver's waits are whole seconds: half a second at a time finds each.
     for (std::uint32_t waited = 0; waited < kLongestWaitMs && platform::IsWindow(progress); waited += 500) {
