@@ -55,7 +55,9 @@ class Display:
         self.env.pop("WAYLAND_DISPLAY", None)
         self.wm = subprocess.Popen([tool("openbox")] + self._quiet_focus_config(), env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root"))
+        # A loaded machine (the sanitizer build beside other tests) can take a while.
+        wait_for("the window manager", lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root"),
+                 timeout=30)
 
     def _quiet_focus_config(self):
         """openbox's own settings, except that a newly shown window (the toolbox coming

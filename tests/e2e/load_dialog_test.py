@@ -48,7 +48,11 @@ class TracedProgram(desktop.Program):
             self.proc.wait(10)
         except subprocess.TimeoutExpired:
             os.kill(self.program_pid, signal.SIGKILL)
-            self.proc.wait(5)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:   # strace itself, on a machine slow to let go
+                self.proc.kill()
+                self.proc.wait(10)
         self.log.close()
 
 
