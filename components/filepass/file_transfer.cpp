@@ -47,6 +47,7 @@ void FileSender::step(std::uint32_t now) {
 FileReceiver::FileReceiver(int port, std::string targetPath, zmodem::ReceiveOptions options)
     : Transfer(port), target_(std::move(targetPath)), options_(std::move(options)) {
     drainAfterFailure_ = true;
+    if (options_.escapeControls) decoder_.headersCutSubpackets(false);
 }
 
 void FileReceiver::start(std::uint32_t now) {

@@ -151,6 +151,7 @@ Bytes CancelSequence() {
 void Decoder::reset() {
     state_ = State::Hunt;
     escape_ = false;
+    beforeEscape_ = 0;
     data_.clear();
     dataTaken_ = false;
 }
@@ -234,6 +235,17 @@ Event Decoder::feed(std::uint8_t byte) {
     if (escape_) {
         if (byte == ZDLE) return {};   // part of a run of CANs, counted above
         escape_ = false;
+        const std::uint8_t form = byte & 0x7F;
+        if (headersCut_ && (state_ == State::Data || state_ == State::DataCheck) && (beforeEscape_ & 0x7F) == ZPAD &&
+            (form == ZBIN || form == ZHEX || form == ZBIN32)) {
+            // A header began: the subpacket it cut is damaged, and the header is read.
+            reset();
+            state_ = State::Form;
+            feed(byte);
+            Event cut;
+            cut.kind = Event::Kind::BadData;
+            return cut;
+        }
         switch (byte) {
             case ZCRCE:
             case ZCRCG:
@@ -254,6 +266,7 @@ Event Decoder::feed(std::uint8_t byte) {
         escape_ = true;
         return {};
     }
+    beforeEscape_ = byte;
     return onEscaped(byte, false);
 }
 

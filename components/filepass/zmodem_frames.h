@@ -82,6 +82,11 @@ struct Event {
 
 class Decoder {
 public:
+    // A header that starts inside a subpacket (ZPAD, ZDLE and a header's form, which
+    // escaping never makes unless every control character is escaped) ends the
+    // subpacket as damaged and is read: a frame cut short by the sender's restart
+    // costs nothing more. Off for a line where every control character is escaped.
+    void headersCutSubpackets(bool on) { headersCut_ = on; }
     // Takes one byte from the line; the event it completes (mostly Nothing).
     Event feed(std::uint8_t byte);
     // The bytes of the subpacket of the last Data event.
@@ -109,6 +114,8 @@ private:
     std::size_t crcBytes_ = 0;
     Bytes data_;
     bool dataTaken_ = false;   // the last subpacket was handed out: the next one starts afresh
+    bool headersCut_ = true;
+    std::uint8_t beforeEscape_ = 0;   // the raw byte before the ZDLE being read
 };
 
 // Whether subpackets follow a header of this type.

@@ -28,6 +28,7 @@ Receiver::Receiver(int port, std::string targetPath, ReceiveOptions options)
     : Transfer(port), target_(std::move(targetPath)), options_(std::move(options)) {
     drainAfterFailure_ = true;
     cancelSequence_ = CancelSequence();
+    if (options_.escapeControls) decoder_.headersCutSubpackets(false);
 }
 
 Receiver::Receiver(Wire& wire, std::string targetPath, ReceiveOptions options, Decoder decoder, const Header& first)
@@ -35,6 +36,7 @@ Receiver::Receiver(Wire& wire, std::string targetPath, ReceiveOptions options, D
       first_(first) {
     drainAfterFailure_ = true;
     cancelSequence_ = CancelSequence();
+    if (options_.escapeControls) decoder_.headersCutSubpackets(false);
 }
 
 void Receiver::sendHex(const Header& h) {
@@ -91,6 +93,9 @@ void Receiver::step(std::uint32_t now) {
 
 void Receiver::onHeader(const Header& h, std::uint32_t now) {
     awaiting_ = CarriesData(h.type) ? h.type : 0xFF;
+    // A sender that escapes every control character can make what looks like a header
+    // start inside its subpackets.
+    if (h.type == ZSINIT && (h.f0() & TESCCTL)) decoder_.headersCutSubpackets(false);
     switch (h.type) {
         case ZRQINIT:
             if (stage_ == Stage::WaitFile) sendInit(now);
@@ -269,8 +274,9 @@ void Receiver::onCrc(std::uint32_t crc, std::uint32_t now) {
 
 void Receiver::onEof(std::uint32_t position, std::uint32_t now) {
     if (position != position_) {
-        // Data was lost on the way to the end: it is asked for.
-        if (position > position_) askFrom(now);
+        // Data was lost on the way to the end: it is asked for (unless it was just now:
+        // this end is then the old stream's, still on its way).
+        if (position > position_ && (dataOk_ || now - lastAsked_ >= kSilenceBeforeAsking / 3)) askFrom(now);
         return;
     }
     part_->close();

@@ -199,10 +199,12 @@ void Sender::restartAt(std::uint32_t position, std::uint32_t now) {
             confirmed_ = p;
             restarts_ = 0;
             progressed(now);
-        } else if (++restarts_ > kMostRestarts) {
+        } else if (now - lastRestart_ >= kAnswerMargin / 3 && ++restarts_ > kMostRestarts) {
+            // (A receiver that asks twice at once has not seen the restart yet: once.)
             finish(Outcome::LineFailure, true);
             return;
         }
+        lastRestart_ = now;
         subpacket_ = std::max(kLeastSubpacket, subpacket_ / 2);
     }
     position_ = askedAt_ = cleanSince_ = p;

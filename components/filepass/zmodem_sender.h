@@ -88,6 +88,7 @@ private:
     std::uint32_t deadline_ = 0;
     int tries_ = 0;
     int restarts_ = 0;              // ZRPOS without progress in between
+    std::uint32_t lastRestart_ = 0;
 };
 
 }  // namespace filepass::zmodem

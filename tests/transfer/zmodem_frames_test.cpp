@@ -177,6 +177,26 @@ TEST(ZmodemFrames, DamageIsReportedAndTheNextHeaderReadAgain) {
     EXPECT_EQ(DecodeAll(header).events.at(0).kind, Event::Kind::BadHeader);
 }
 
+// A frame cut short by the sender's restart: the new header inside the old subpacket
+// ends it as damage and is read at once; not so on a line where every control
+// character is escaped (there ZDLE 'A' is an escaped 0x01).
+TEST(ZmodemFrames, AHeaderCuttingASubpacketIsRead) {
+    Bytes frame = Subpacket(Bytes(500, 'x'));
+    frame.resize(200);
+    Bytes next;
+    Encoder().binaryHeader(Header::At(ZDATA, 77), Check::Crc32, next);
+    frame.insert(frame.end(), next.begin(), next.end());
+    const Decoded d = DecodeAll(frame);
+    ASSERT_EQ(d.events.size(), 3u);
+    EXPECT_EQ(d.events[1].kind, Event::Kind::BadData);
+    EXPECT_EQ(d.events[2].kind, Event::Kind::Header);
+    EXPECT_EQ(d.events[2].header.position(), 77u);
+
+    Decoder escaping;
+    escaping.headersCutSubpackets(false);
+    for (const Event& e : DecodeAll(frame, escaping).events) EXPECT_NE(e.header.position(), 77u);
+}
+
 TEST(ZmodemFrames, ASubpacketLongerThanAnyPeerSendsIsDamage) {
     const Decoded d = DecodeAll(Subpacket(Bytes(kMaxSubpacket + 1, 'x')));
     ASSERT_EQ(d.events.size(), 2u);

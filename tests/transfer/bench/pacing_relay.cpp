@@ -1,8 +1,8 @@
 // A serial line between two pseudo-terminals, as a modem or a long cable makes it:
 // each direction carries bytes at the given bit rate (ten bits a byte), after an
 // optional delay, and changes a byte now and then at an optional error rate. Bytes a
-// side has written and the line has not taken yet wait in that side's queue (4 KB as
-// a UART driver's, then in its terminal), so a sender sees the line's pace;
+// side has written and the line has not taken yet wait in that side's queue (4 KB,
+// then in its terminal), so a sender sees the line's pace;
 // and as with a UART, a side that discards its output queue (tcflush) discards them
 // (the relay hears of it through the terminal's packet mode).
 //
@@ -62,8 +62,9 @@ bool OpenTerminal(Terminal& t, const std::string& link) {
     return true;
 }
 
-// One direction of the line: the bytes a side wrote wait in its queue (a UART
-// driver's, up to kQueueBytes; beyond that in the terminal) until the line takes them.
+// One direction of the line: the bytes a side wrote wait in its queue (up to
+// kQueueBytes, read at once so that a flush can empty it; beyond that in the
+// terminal, where a flush cannot reach all of them) until the line takes them.
 constexpr std::size_t kQueueBytes = 4096;
 
 struct Direction {
@@ -86,23 +87,28 @@ struct Line {
 };
 
 // Reads what the side wrote into its queue. Packet mode: a status byte first; a flush
-// of the side's output queue comes as a status of its own and empties the queue.
-void Read(Direction& d) {
+// of the side's output queue comes as a status of its own (signalled even while the
+// queue is full) and empties the queue.
+void Read(Direction& d, bool statusWaits) {
     std::uint8_t packet[4097];
-    while (d.queue.size() < kQueueBytes) {
+    while (d.queue.size() < kQueueBytes || statusWaits) {
         const ssize_t got = ::read(d.from->master, packet, sizeof packet);
         if (got <= 0) return;
         if (packet[0] != TIOCPKT_DATA) {
             if (packet[0] & TIOCPKT_FLUSHWRITE) d.queue.clear();
+            statusWaits = false;
             continue;
         }
+        // A status is always read first; data read along with one is kept. An idle
+        // line saves no time up.
+        if (d.queue.empty() && d.lineFree < NowNs()) d.lineFree = NowNs();
         d.queue.insert(d.queue.end(), packet + 1, packet + got);
+        statusWaits = false;
     }
 }
 
 // Puts on the line what it can start by now.
 void Start(Direction& d, Line& line, std::int64_t now) {
-    if (d.lineFree < now - line.byteNs) d.lineFree = now - line.byteNs;   // an idle line saves no time up
     std::uniform_real_distribution<double> chance(0.0, 1.0);
     std::uniform_int_distribution<int> flip(1, 255);
     while (!d.queue.empty() && d.lineFree <= now) {
@@ -168,21 +174,26 @@ int main(int argc, char** argv) {
 
     Direction ab{&a, &b};
     Direction ba{&b, &a};
+    pollfd fds[2] = {{a.master, 0, 0}, {b.master, 0, 0}};
     while (!g_stop) {
         std::int64_t now = NowNs();
         bool full = false;
-        for (Direction* d : {&ab, &ba}) {
-            Read(*d);
-            Start(*d, line, now);
-            full = !Deliver(*d, now) || full;
+        Direction* directions[2] = {&ab, &ba};
+        for (int i = 0; i < 2; ++i) {
+            Direction& d = *directions[i];
+            Read(d, (fds[i].revents & POLLPRI) != 0);
+            Start(d, line, now);
+            full = !Deliver(d, now) || full;
         }
-        // Sleep until a byte is due or can start, or a side writes (a side whose
-        // terminal is full is offered its bytes again a moment later).
+        // Sleep until a byte is due or can start, or a side writes or flushes (a side
+        // whose terminal is full is offered its bytes again a moment later).
         now = NowNs();
         std::int64_t wake = std::min(NextEvent(ab, now), NextEvent(ba, now));
         if (full) wake = std::max<std::int64_t>(wake, now + 1000000LL);
-        pollfd fds[2] = {{a.master, static_cast<short>(ab.queue.size() < kQueueBytes ? POLLIN | POLLPRI : 0), 0},
-                         {b.master, static_cast<short>(ba.queue.size() < kQueueBytes ? POLLIN | POLLPRI : 0), 0}};
+        for (int i = 0; i < 2; ++i) {
+            fds[i].events = static_cast<short>(POLLPRI | (directions[i]->queue.size() < kQueueBytes ? POLLIN : 0));
+            fds[i].revents = 0;
+        }
         const std::int64_t wait = std::max<std::int64_t>(0, wake - now);
         timespec ts{static_cast<time_t>(wait / 1000000000LL), static_cast<long>(wait % 1000000000LL)};
         ::ppoll(fds, 2, &ts, nullptr);
