@@ -39,20 +39,21 @@ class TracedProgram(desktop.Program):
             return f.read().split()
 
     def stop(self):
-        # strace ends with the program it runs.
-        try:
-            os.kill(self.program_pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            os.kill(self.program_pid, signal.SIGKILL)
+        # strace ends with the program it runs; on a loaded machine it may take a while
+        # to write its last lines, and then it is ended itself.
+        for sig, wait in ((signal.SIGTERM, 20), (signal.SIGKILL, 10)):
             try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:   # strace itself, on a machine slow to let go
-                self.proc.kill()
-                self.proc.wait(10)
+                os.kill(self.program_pid, sig)
+            except ProcessLookupError:
+                pass
+            try:
+                self.proc.wait(wait)
+                break
+            except subprocess.TimeoutExpired:
+                continue
+        else:
+            self.proc.kill()
+            self.proc.wait(10)
         self.log.close()
 
 
