@@ -9,7 +9,7 @@ namespace filepass::zmodem {
 
 namespace {
 
-constexpr std::uint32_t kWaitForOver = 1000;   // for the sender's "OO"
+constexpr std::uint32_t kWaitForOver = 500;   // for the sender's "OO" (sz may end without it)
 constexpr int kEndTries = 3;
 
 }  // namespace

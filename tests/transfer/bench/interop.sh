@@ -22,7 +22,14 @@ cable() {   # a fresh socat pair at $work/A and $work/B
 }
 
 check() {   # name, file received
-    if cmp -s "$work/DECK.PRS" "$2"; then echo "ok    $1"; else echo "FAIL  $1"; failures=$((failures + 1)); fi
+    if cmp -s "$work/DECK.PRS" "$2"; then
+        echo "ok    $1"
+    else
+        echo "FAIL  $1"
+        tail -5 "$work/log" | sed 's/^/      /'
+        failures=$((failures + 1))
+    fi
+    : > "$work/log"
 }
 
 for tool in sz sb; do
@@ -35,7 +42,7 @@ done
 
 for tool in rz rb; do
     cable; rm -rf "$work/far"; mkdir -p "$work/far"
-    (cd "$work/far" && exec $tool -q -y < "$work/B" > "$work/B") & tool_pid=$!
+    (cd "$work/far" && exec $tool -q -y --keep-uppercase < "$work/B" > "$work/B" 2>> "$work/log") & tool_pid=$!
     "$peer" send "$work/DECK.PRS" "$work/A" --rate 115200 > /dev/null 2>> "$work/log"
     wait $tool_pid; kill $cable_pid; wait $cable_pid 2>/dev/null
     check "ours to $tool, 5 MB" "$work/far/DECK.PRS"
@@ -56,6 +63,8 @@ for killed in receive send; do
     fi
     part=$(ls -a "$work/out" | grep '^\.DECK\.PRS\..*\.part$' || true)
     held=$([ -n "$part" ] && stat -c %s "$work/out/$part" || echo 0)
+    # A side that died may have taken the cable down with it: the next try is on a new one.
+    kill $cable_pid 2>/dev/null; wait $cable_pid 2>/dev/null; cable
     "$peer" receive "$target" "$work/B" > "$work/resumed" 2>> "$work/log" & other=$!
     "$peer" send "$work/DECK.PRS" "$work/A" --rate 115200 > /dev/null 2>> "$work/log"
     wait $other; kill $cable_pid; wait $cable_pid 2>/dev/null

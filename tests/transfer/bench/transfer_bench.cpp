@@ -73,15 +73,21 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& terminal, cons
     return pid;
 }
 
-int Wait(pid_t pid, std::chrono::seconds limit) {
+// A program's exit status once it has ended (-2: it had not ended by the limit and
+// was stopped), and when it ended.
+int Wait(pid_t pid, std::chrono::seconds limit, Clock::time_point* ended) {
     const auto until = Clock::now() + limit;
     while (Clock::now() < until) {
         int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            *ended = Clock::now();
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+    *ended = Clock::now();
     return -2;
 }
 
@@ -134,14 +140,25 @@ double Transfer(const LineSpec& line, Side from, Side to) {
     const pid_t sender = Spawn(SenderArgs(from, source, root / "ttyA", line.rate), IsLrzsz(from) ? root / "ttyA" : fs::path(),
                                root / "near", root / "sender.log");
     const auto limit = std::chrono::seconds(60 + static_cast<long>(line.fileBytes * 40 / line.rate));
-    const int sent = Wait(sender, limit);
-    const int received = Wait(receiver, std::chrono::seconds(30));
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    Clock::time_point sentAt, receivedAt;
+    const int sent = Wait(sender, limit, &sentAt);
+    const int received = Wait(receiver, std::chrono::seconds(30), &receivedAt);
+    // The file is across when both sides have ended. lrzsz sometimes leaves one side
+    // waiting for a last word after the file is whole (sb for rb's answer to the
+    // batch's end, rz for sz's "OO" on a pseudo-terminal): the side that ended counts.
+    Clock::time_point end = start;
+    if (sent == 0) end = std::max(end, sentAt);
+    if (received == 0) end = std::max(end, receivedAt);
+    const double seconds = std::chrono::duration<double>(end - start).count();
     ::kill(relay, SIGTERM);
     ::waitpid(relay, nullptr, 0);
     std::ifstream in(target, std::ios::binary);
     const std::string got((std::istreambuf_iterator<char>(in)), {});
-    const bool ok = sent == 0 && received == 0 && got == bytes;
+    const bool lrzszHung = (sent == -2 && IsLrzsz(from) && received == 0) || (received == -2 && IsLrzsz(to) && sent == 0);
+    const bool ok = ((sent == 0 && received == 0) || lrzszHung) && got == bytes;
+    if (ok && lrzszHung)
+        std::fprintf(stderr, "bench: %s -> %s: the file is whole, but the %s did not end\n", SideName(from), SideName(to),
+                     sent != 0 ? "sender" : "receiver");
     if (!ok) std::fprintf(stderr, "bench: %s -> %s failed (sender %d, receiver %d, %zu of %zu bytes); logs in %s\n",
                           SideName(from), SideName(to), sent, received, got.size(), bytes.size(), root.c_str());
     else fs::remove_all(root);
