@@ -18,7 +18,10 @@
 #include "app/state.h"
 #include "components/dialdir/phone_book.h"
 #include "components/filepass/ymodem.h"
+#include "components/filepass/zmodem_receiver.h"
+#include "components/filepass/zmodem_sender.h"
 #include "fixtures/resource_bombs.h"
+#include "harness/modem_steps.h"
 #include "harness/program.h"
 #include "harness/samples.h"
 #include "platform/comm.h"
@@ -152,6 +155,37 @@ void ModemSeeds() {
     }
 }
 
+// The internet modem's interpreter: the command lines a terminal program or the
+// program's own modem set-up types, the calls they make and the calls that come in.
+void ModemInterpreterSeeds() {
+    using fuzzing::modem_steps::Builder;
+    const auto seed = [](const std::string& name, const Builder& b) { Seed("modem_interpreter", name, b.bytes()); };
+    seed("init", Builder().terminal("AT&FE0V1X4\r").terminal("ATS0=1\r").terminal("ati0i3i4&v\r"));
+    seed("registers", Builder().terminal("ATS7=5S12=0S2=43S0?S7?\r").terminal("A/").terminal("ATS300=1\r"));
+    seed("numeric", Builder().terminal("ATV0Q0X0\r").terminal("ATDT10.0.0.9\r").dialEnded(2).terminal("ATX3DT10.0.0.9\r").dialEnded(2));
+    seed("dial-and-talk", Builder()
+                              .terminal("ATDT127*0*0*1#6401\r")
+                              .wait(200)
+                              .dialEnded(0)
+                              .network("hello from afar")
+                              .terminal(std::string("data \x00\xff+\r\n", 10))
+                              .wait(1100)
+                              .terminal("+++")
+                              .wait(1100)
+                              .terminal("ATO\r")
+                              .wait(1100)
+                              .terminal("+++")
+                              .wait(1100)
+                              .terminal("ATH\r"));
+    seed("directory", Builder().terminal("ATDT22\r").dialEnded(0).lost().terminal("ATDL\r").dialEnded(3).terminal("ATDT99\r"));
+    seed("no-answer", Builder().terminal("ATS7=2DT[::1]:6401\r").wait(2500).deadline());
+    seed("dial-given-up", Builder().terminal("ATD host.example\r").wait(100).terminal("x"));
+    seed("answer", Builder().ring("192.0.2.7:51000").wait(3000).deadline().terminal("ATA\r").network("+++").lost());
+    seed("auto-answer", Builder().terminal("ATS0=2\r").ring("10.1.1.1").deadline().deadline().deadline().network("bytes"));
+    seed("caller-gone", Builder().ring("10.1.1.2").wait(3000).callerGone().ring("10.1.1.3").terminal("ATZ\r"));
+    seed("long-line", Builder().terminal("AT" + std::string(300, '1') + "\r").terminal("AT\bTT\r"));
+}
+
 void ReceiveSeeds() {
     auto packet = [](std::uint16_t code, std::int16_t first = 0, std::int16_t second = 0, std::string name = {}) {
         protocol::PacketData data;
@@ -213,7 +247,9 @@ void PhoneBookSeeds() {
 }
 
 // What the transfer component's sender puts on the line for a file of `size` bytes,
-// sent to its receiver over two joined in-memory lines, as the target's steps.
+// sent to its receiver over two joined in-memory lines, as the target's steps; in
+// ZMODEM, or in YMODEM as to a peer that speaks only that.
+template <typename SenderType, typename ReceiverType>
 Bytes SenderSteps(std::size_t size) {
     platform::SetCommDevice("COM3", "memory:seed-send");
     platform::SetCommDevice("COM4", "memory:seed-receive");
@@ -222,8 +258,8 @@ Bytes SenderSteps(std::size_t size) {
     std::string content(size, '\0');
     for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<char>((i * 131) >> 3);
     fuzzing::WriteScratchFile("SEND.DAT", content);
-    filepass::Sender sender(sendPort, fuzzing::ScratchPath("SEND.DAT"), "SEND.DAT");
-    filepass::Receiver receiver(receivePort, fuzzing::ScratchPath("GOT.DAT"));
+    SenderType sender(sendPort, fuzzing::ScratchPath("SEND.DAT"), "SEND.DAT");
+    ReceiverType receiver(receivePort, fuzzing::ScratchPath("GOT.DAT"));
     Bytes steps;
     bool sending = true, receiving = true;
     for (int round = 0; round < 20000 && (sending || receiving); ++round) {
@@ -249,7 +285,9 @@ Bytes SenderSteps(std::size_t size) {
 
 void TransferSeeds() {
     for (const std::size_t size : {0, 1, 300, 1500}) {
-        Seed("transfer", "file-of-" + std::to_string(size) + "-bytes", SenderSteps(size));
+        Seed("transfer", "file-of-" + std::to_string(size) + "-bytes", SenderSteps<filepass::Sender, filepass::Receiver>(size));
+        Seed("transfer", "zmodem-file-of-" + std::to_string(size) + "-bytes",
+             SenderSteps<filepass::zmodem::Sender, filepass::zmodem::Receiver>(size));
     }
     Seed("transfer", "cancelled", {1, 0x18, 0x18});
     Seed("transfer", "silence", {0xFF, 0xFF});
@@ -270,6 +308,7 @@ int main(int argc, char** argv) {
     PictureSeeds(pictures);
     SettingsSeeds();
     ModemSeeds();
+    ModemInterpreterSeeds();
     ReceiveSeeds();
     PhoneBookSeeds();
     TransferSeeds();
