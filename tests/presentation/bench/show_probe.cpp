@@ -6,6 +6,7 @@
 //   show_probe ours-show FILE.PRS CHANGES      first slide, then CHANGES presses of F4
 //   show_probe qt-show A.BMP B.BMP W H CHANGES  QImage load + drawImage onto W x H
 //   show_probe ours-select FILE.PRS            Select Slide until the dialog is up
+//   show_probe ours-thumbs FILE.PRS            the dialog's thumbnails of every slide
 //   show_probe qt-thumbs N A.BMP...            QImage load + scaled 132 x 99, N times
 #include <sys/resource.h>
 
@@ -23,11 +24,14 @@
 
 #include "app/main_window.h"
 #include "app/state.h"
+#include "platform/gdi.h"
+#include "platform/memory.h"
 #include "platform/testing.h"
 #include "platform/testing_wm.h"
 #include "platform/window.h"
 #include "presentation/display.h"
 #include "presentation/presentation_file.h"
+#include "presentation/slide_selection.h"
 #include "resources/resources.h"
 
 namespace {
@@ -156,6 +160,35 @@ int OursSelect(int argc, char** argv) {
     return 0;
 }
 
+// The thumbnails alone, made by the calls the dialog makes for each slide (read its
+// pixels, shrink them, drop them) and kept as it keeps them, without the dialog's
+// window, fonts and painting around them.
+int OursThumbs(int argc, char** argv) {
+    if (argc < 3) return 2;
+    int qtArgc = 1;
+    StartProgram(qtArgc, argv);
+    if (!OpenShow(argv[2])) return 1;
+    const std::uint16_t n = app::State().presentation.slideCount;
+    const long faults = Faults();
+    const auto start = Clock::now();
+    std::vector<platform::Hbitmap> thumbnails;
+    for (std::uint16_t i = 0; i < n; ++i) {
+        platform::Hbitmap thumbnail = 0;
+        presentation::SlideEntry entry;
+        if (presentation::LoadSlideBits(i, nullptr) == 1 && presentation::GetSlideEntry(i, entry)) {
+            if (platform::GlobalLockGuard dib(entry.dib); dib)
+                thumbnail = presentation::MakeThumbnail({dib.get(), platform::GlobalSize(entry.dib)});
+        }
+        presentation::DropSlideBits(i);
+        thumbnails.push_back(thumbnail);
+    }
+    const double ms = Ms(start);
+    const long made = std::count_if(thumbnails.begin(), thumbnails.end(), [](platform::Hbitmap b) { return b != 0; });
+    std::printf("ms=%.4f faults=%ld made=%ld\n", ms, Faults() - faults, made);
+    for (const platform::Hbitmap b : thumbnails) platform::DeleteObject(b);
+    return made == n ? 0 : 1;
+}
+
 int QtThumbs(int argc, char** argv) {
     if (argc < 4) return 2;
     int qtArgc = 1;
@@ -181,6 +214,7 @@ int main(int argc, char** argv) {
     if (mode == "ours-show") return OursShow(argc, argv);
     if (mode == "qt-show") return QtShow(argc, argv);
     if (mode == "ours-select") return OursSelect(argc, argv);
+    if (mode == "ours-thumbs") return OursThumbs(argc, argv);
     if (mode == "qt-thumbs") return QtThumbs(argc, argv);
     return 2;
 }
