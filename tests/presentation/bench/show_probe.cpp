@@ -8,11 +8,18 @@
 //   show_probe ours-select FILE.PRS            Select Slide until the dialog is up
 //   show_probe ours-thumbs FILE.PRS            the dialog's thumbnails of every slide
 //   show_probe qt-thumbs N A.BMP...            QImage load + scaled 132 x 99, N times
+//   show_probe qt-dialog A.BMP...              a Qt dialog like the selection dialog, up
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
 #include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -205,6 +212,49 @@ int QtThumbs(int argc, char** argv) {
     return thumbnails.size() == static_cast<std::size_t>(n) && !thumbnails.back().isNull() ? 0 : 1;
 }
 
+// The selection dialog made of Qt's own widgets over a shown main window: shown, then
+// a thumbnail of each picture (QImage load, scaled 132 x 99) added to an icon list
+// with its label, until the dialog is up and its loop idle.
+int QtDialog(int argc, char** argv) {
+    if (argc < 3) return 2;
+    int qtArgc = 1;
+    QApplication qt(qtArgc, argv);
+    QMainWindow window;
+    window.resize(800, 600);
+    window.show();
+    QApplication::processEvents();
+    const auto start = Clock::now();
+    QDialog dialog(&window);
+    dialog.setFont(QFont(QStringLiteral("Liberation Serif"), 10));
+    dialog.resize(650, 220);
+    const char* buttons[] = {"&Cancel", "Load &First Slide", "Load &Slide", "Load From &Disk"};
+    for (int i = 0; i < 4; ++i) (new QPushButton(QString::fromLatin1(buttons[i]), &dialog))->setGeometry(20 + 158 * i, 180, 126, 32);
+    auto* notice = new QLabel(QStringLiteral("Please Wait...Creating Image Directory"), &dialog);
+    notice->move(175, 70);
+    dialog.show();
+    QApplication::processEvents();
+    auto* list = new QListWidget(&dialog);
+    list->setGeometry(0, 0, 568, 160);
+    list->setViewMode(QListView::IconMode);
+    list->setFlow(QListView::LeftToRight);
+    list->setWrapping(false);
+    list->setIconSize(QSize(132, 99));
+    for (int i = 2; i < argc; ++i) {
+        const QImage picture(QString::fromLocal8Bit(argv[i]));
+        const QImage thumbnail = picture.scaled(132, 99, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        list->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(thumbnail)), QStringLiteral("SLIDE%1").arg(i - 2)));
+    }
+    list->show();
+    double shown = 0;
+    QTimer::singleShot(0, &dialog, [&] {
+        shown = Ms(start);
+        dialog.reject();
+    });
+    dialog.exec();
+    std::printf("ms=%.4f items=%d\n", shown, list->count());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,5 +266,6 @@ int main(int argc, char** argv) {
     if (mode == "ours-select") return OursSelect(argc, argv);
     if (mode == "ours-thumbs") return OursThumbs(argc, argv);
     if (mode == "qt-thumbs") return QtThumbs(argc, argv);
+    if (mode == "qt-dialog") return QtDialog(argc, argv);
     return 2;
 }
