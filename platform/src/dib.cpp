@@ -405,30 +405,33 @@ std::vector<int> NearestSources(int from, int to) {
     return sources;
 }
 
-// The sampled columns of a stored row of 1, 4 or 8 bits: the byte that holds each
-// one's index and the shift that brings the index down to the low bits.
-class SampledColumns {
-public:
-    SampledColumns(const std::vector<int>& columns, int bitCount)
-        : mask_(static_cast<std::uint8_t>((1u << bitCount) - 1)) {
-        byte_.reserve(columns.size());
-        shift_.reserve(columns.size());
-        for (const int c : columns) {
-            const std::size_t bit = static_cast<std::size_t>(c) * static_cast<std::size_t>(bitCount);
-            byte_.push_back(static_cast<std::uint32_t>(bit / 8));
-            shift_.push_back(static_cast<std::uint8_t>(8 - bitCount - static_cast<int>(bit % 8)));
-        }
-    }
-    std::size_t size() const { return byte_.size(); }
-    std::uint8_t index(const std::uint8_t* row, std::size_t i) const {
-        return static_cast<std::uint8_t>((row[byte_[i]] >> shift_[i]) & mask_);
-    }
+// The index of pixel x of an uncompressed stored row of 1, 4 or 8 bits.
+template <int Bits>
+std::uint8_t IndexOfRow(const std::uint8_t* row, int x) {
+    if constexpr (Bits == 8) return row[x];
+    else if constexpr (Bits == 4) return static_cast<std::uint8_t>((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
+    else return static_cast<std::uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
+}
 
-private:
-    std::vector<std::uint32_t> byte_;
-    std::vector<std::uint8_t> shift_;
-    std::uint8_t mask_;
-};
+// An output row sampled from an uncompressed stored row of 1, 4 or 8 bits, each
+// index put through map. The columns are read through a plain pointer: byte stores
+// could reach the vector itself, and it would be read again for every pixel.
+template <int Bits, class Pixel, class Map>
+void SampleStoredRow(const std::uint8_t* src, const std::vector<int>& columns, Pixel* dst, const Map& map) {
+    const int* column = columns.data();
+    const std::size_t n = columns.size();
+    for (std::size_t i = 0; i < n; ++i) dst[i] = map(IndexOfRow<Bits>(src, column[i]));
+}
+
+template <class Pixel, class Map>
+void SampleStoredRow(int bitCount, const std::uint8_t* src, const std::vector<int>& columns, Pixel* dst,
+                     const Map& map) {
+    switch (bitCount) {
+        case 1: SampleStoredRow<1>(src, columns, dst, map); break;
+        case 4: SampleStoredRow<4>(src, columns, dst, map); break;
+        default: SampleStoredRow<8>(src, columns, dst, map); break;
+    }
+}
 
 // The sampling of a measured DIB: which source row and column each output pixel
 // takes, and where the stored rows of an uncompressed one lie.
@@ -483,10 +486,12 @@ public:
         else return index;
     }
     void flush() {
-        const auto& columns = sampling_.columns;
+        const int* column = sampling_.columns.data();
+        const std::size_t n = sampling_.columns.size();
+        const Pixel* row = scratch_.data();
         for (int j = first_; j < last_; ++j) {
             Pixel* dst = top_ + static_cast<std::size_t>(j) * stride_;
-            for (std::size_t i = 0; i < columns.size(); ++i) dst[i] = scratch_[static_cast<std::size_t>(columns[i])];
+            for (std::size_t i = 0; i < n; ++i) dst[i] = row[column[i]];
         }
         first_ = last_ = 0;
     }
@@ -528,15 +533,12 @@ void SampleInto(std::span<const std::uint8_t> dib, const DibInfo& info, int widt
         return;
     }
     if (info.compression == BI_RGB) {
-        const SampledColumns at(sampling.columns, info.bitCount);
+        const auto colour = [&table](std::uint8_t index) { return table[index]; };
         for (int j = 0; j < height; ++j) {
             std::uint32_t* dst = out.row(j);
             const std::uint8_t* src = sampling.storedRowFor(j);
-            if (!src) {
-                std::fill_n(dst, width, kOpaqueBlack);
-                continue;
-            }
-            for (std::size_t i = 0; i < at.size(); ++i) dst[i] = table[at.index(src, i)];
+            if (!src) std::fill_n(dst, width, kOpaqueBlack);
+            else SampleStoredRow(info.bitCount, src, sampling.columns, dst, colour);
         }
         return;
     }
@@ -552,16 +554,16 @@ bool SampleIndicesInto(std::span<const std::uint8_t> dib, const DibInfo& info, i
     const Sampling sampling(dib, info, width, height);
     const auto fill = static_cast<std::uint8_t>(std::max(blackIndex, 0));
     if (info.compression == BI_RGB) {
-        const SampledColumns at(sampling.columns, info.bitCount);
+        const auto same = [](std::uint8_t index) { return index; };
         for (int j = 0; j < height; ++j) {
             std::uint8_t* dst = out.row(j);
             const std::uint8_t* src = sampling.storedRowFor(j);
-            if (!src) {
-                if (blackIndex < 0) return false;
-                std::memset(dst, fill, static_cast<std::size_t>(width));
+            if (src) {
+                SampleStoredRow(info.bitCount, src, sampling.columns, dst, same);
                 continue;
             }
-            for (std::size_t i = 0; i < at.size(); ++i) dst[i] = at.index(src, i);
+            if (blackIndex < 0) return false;
+            std::memset(dst, fill, static_cast<std::size_t>(width));
         }
         return true;
     }
@@ -585,8 +587,8 @@ void SampleBgrInto(std::span<const std::uint8_t> dib, const DibInfo& info, int w
             std::memset(dst, 0, 3 * static_cast<std::size_t>(width));
             continue;
         }
-        for (int i = 0; i < width; ++i)
-            std::memcpy(dst + 3 * i, src + 3 * static_cast<std::size_t>(sampling.columns[static_cast<std::size_t>(i)]), 3);
+        const int* column = sampling.columns.data();
+        for (int i = 0; i < width; ++i) std::memcpy(dst + 3 * i, src + 3 * static_cast<std::size_t>(column[i]), 3);
     }
 }
 
