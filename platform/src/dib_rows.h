@@ -59,21 +59,6 @@ inline void DecodeRow(const std::uint8_t* src, int bitCount, const ColorTable& t
     }
 }
 
-// The colour of pixel x of an uncompressed stored row.
-inline std::uint32_t PixelOfRow(const std::uint8_t* src, int bitCount, const ColorTable& table, int x) {
-    switch (bitCount) {
-        case 1: return table[(src[x >> 3] >> (7 - (x & 7))) & 1];
-        case 4: return table[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
-        case 8: return table[src[x]];
-        case 24: {
-            const std::uint8_t* p = src + 3 * static_cast<std::size_t>(x);
-            return kOpaqueBlack | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                   p[0];
-        }
-        default: return kOpaqueBlack;
-    }
-}
-
 // Decodes a measured DIB of info.width x |info.height| into rows, top row first,
 // with the same pixels DecodeDib gives. The rows need not be cleared beforehand:
 // every pixel is written, black where the data does not reach.
