@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "dib_rows.h"
@@ -77,7 +78,8 @@ int DecodeUncompressed(std::span<const std::uint8_t> pixels, const DibInfo& info
 // Run-length data of 8 or 4 bits (always stored bottom-up) into rows that start
 // black. Escapes after a zero count: 0 end of line, 1 end of bitmap, 2 delta
 // (right, up), 3..255 an absolute run of that many pixels padded to a 16-bit boundary.
-// Rows gives each stored row's pixels (stored) and what an index becomes there (pixel).
+// Rows gives each stored row's pixels (stored; null for a row that is not wanted) and
+// what an index becomes there (pixel).
 template <class Rows>
 void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, int width, int height, Rows& rows) {
     std::size_t at = 0;
@@ -99,6 +101,11 @@ void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, int width
         const std::uint8_t value = data[at + 1];
         at += 2;
         if (count > 0) {
+            // A row no one wants (rows() gave none) is walked without being written.
+            if (!line) {
+                x = std::min(x + count, width + 1);
+                continue;
+            }
             for (int i = 0; i < count && x <= width; ++i) {
                 if (fourBit) put((i & 1) ? (value & 0x0F) : (value >> 4));
                 else put(value);
@@ -126,7 +133,8 @@ void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, int width
                 const std::size_t bytes = fourBit ? (value + 1u) / 2 : value;
                 const std::size_t padded = (bytes + 1) & ~std::size_t{1};
                 if (at + bytes > data.size()) return;
-                for (int i = 0; i < value && x <= width; ++i) {
+                if (!line) x = std::min(x + value, width + 1);
+                for (int i = 0; line && i < value && x <= width; ++i) {
                     if (fourBit) {
                         const std::uint8_t b = data[at + static_cast<std::size_t>(i / 2)];
                         put((i & 1) ? (b & 0x0F) : (b >> 4));
@@ -397,42 +405,104 @@ std::vector<int> NearestSources(int from, int to) {
     return sources;
 }
 
+// The index of pixel x of an uncompressed stored row of 1, 4 or 8 bits.
+template <int Bits>
+std::uint8_t IndexOfRow(const std::uint8_t* row, int x) {
+    if constexpr (Bits == 8) return row[x];
+    else if constexpr (Bits == 4) return static_cast<std::uint8_t>((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F);
+    else return static_cast<std::uint8_t>((row[x >> 3] >> (7 - (x & 7))) & 1);
+}
+
+// An output row sampled from an uncompressed stored row of 1, 4 or 8 bits, each
+// index put through map. The columns are read through a plain pointer: byte stores
+// could reach the vector itself, and it would be read again for every pixel.
+template <int Bits, class Pixel, class Map>
+void SampleStoredRow(const std::uint8_t* src, const std::vector<int>& columns, Pixel* dst, const Map& map) {
+    const int* column = columns.data();
+    const std::size_t n = columns.size();
+    for (std::size_t i = 0; i < n; ++i) dst[i] = map(IndexOfRow<Bits>(src, column[i]));
+}
+
+template <class Pixel, class Map>
+void SampleStoredRow(int bitCount, const std::uint8_t* src, const std::vector<int>& columns, Pixel* dst,
+                     const Map& map) {
+    switch (bitCount) {
+        case 1: SampleStoredRow<1>(src, columns, dst, map); break;
+        case 4: SampleStoredRow<4>(src, columns, dst, map); break;
+        default: SampleStoredRow<8>(src, columns, dst, map); break;
+    }
+}
+
+// The sampling of a measured DIB: which source row and column each output pixel
+// takes, and where the stored rows of an uncompressed one lie.
+struct Sampling {
+    Sampling(std::span<const std::uint8_t> dib, const DibInfo& info, int width, int height)
+        : sourceWidth(info.width),
+          sourceHeight(info.height < 0 ? -info.height : info.height),
+          rowOf(sourceHeight, info.height < 0),
+          columns(NearestSources(sourceWidth, width)),
+          rows(NearestSources(sourceHeight, height)),
+          pixels(dib.subspan(info.pixelOffset)),
+          stride(RowStride(info.width, info.bitCount)),
+          bytesPerRowUsed((static_cast<std::size_t>(sourceWidth) * info.bitCount + 7) / 8) {}
+    // The stored row output row j samples, or null when the data does not hold it:
+    // stored row r lies at r strides, and a row cut short is missing with those after it.
+    const std::uint8_t* storedRowFor(int j) const {
+        const int storedRow = rowOf(rows[static_cast<std::size_t>(j)]);
+        const std::size_t at = static_cast<std::size_t>(storedRow) * stride;
+        return at + bytesPerRowUsed > pixels.size() ? nullptr : pixels.data() + at;
+    }
+    int sourceWidth;
+    int sourceHeight;
+    RowMap rowOf;
+    std::vector<int> columns;
+    std::vector<int> rows;
+    std::span<const std::uint8_t> pixels;
+    std::size_t stride;
+    std::size_t bytesPerRowUsed;
+};
+
 // Run-length rows land one at a time in a scratch row; the rows the stretch samples
-// are sampled from it when the decoder moves on.
+// are sampled from it when the decoder moves on, and the others are not written at
+// all. Pixel is what the output holds: colours (with a table) or indices (without).
+template <class Pixel>
 class SampledRows {
 public:
-    SampledRows(int sourceWidth, const std::vector<int>& rowSources, const std::vector<int>& columnSources,
-                const dib::PixelRows& out, const RowMap& rowOf, const dib::ColorTable& table)
-        : scratch_(static_cast<std::size_t>(sourceWidth)), rowSources_(rowSources), columnSources_(columnSources),
-          out_(out), rowOf_(rowOf), table_(table) {}
-    std::uint32_t* stored(int storedRow) {
+    SampledRows(const Sampling& sampling, Pixel* top, std::size_t stride, const dib::ColorTable* table, Pixel fill)
+        : scratch_(static_cast<std::size_t>(sampling.sourceWidth)), sampling_(sampling), top_(top), stride_(stride),
+          table_(table), fill_(fill) {}
+    Pixel* stored(int storedRow) {
         flush();
-        current_ = rowOf_(storedRow);
-        const auto [first, last] = std::equal_range(rowSources_.begin(), rowSources_.end(), current_);
-        first_ = static_cast<int>(first - rowSources_.begin());
-        last_ = static_cast<int>(last - rowSources_.begin());
-        // A row no output row samples is decoded into the scratch row and forgotten.
-        if (first_ < last_) std::fill(scratch_.begin(), scratch_.end(), dib::kOpaqueBlack);
+        const auto& rows = sampling_.rows;
+        const auto [first, last] = std::equal_range(rows.begin(), rows.end(), sampling_.rowOf(storedRow));
+        first_ = static_cast<int>(first - rows.begin());
+        last_ = static_cast<int>(last - rows.begin());
+        if (first_ == last_) return nullptr;
+        std::fill(scratch_.begin(), scratch_.end(), fill_);
         return scratch_.data();
     }
-    std::uint32_t pixel(std::uint8_t index) const { return table_[index]; }
+    Pixel pixel(std::uint8_t index) const {
+        if constexpr (std::is_same_v<Pixel, std::uint32_t>) return (*table_)[index];
+        else return index;
+    }
     void flush() {
+        const int* column = sampling_.columns.data();
+        const std::size_t n = sampling_.columns.size();
+        const Pixel* row = scratch_.data();
         for (int j = first_; j < last_; ++j) {
-            std::uint32_t* dst = out_.row(j);
-            for (std::size_t i = 0; i < columnSources_.size(); ++i)
-                dst[i] = scratch_[static_cast<std::size_t>(columnSources_[i])];
+            Pixel* dst = top_ + static_cast<std::size_t>(j) * stride_;
+            for (std::size_t i = 0; i < n; ++i) dst[i] = row[column[i]];
         }
         first_ = last_ = 0;
     }
 
 private:
-    std::vector<std::uint32_t> scratch_;
-    const std::vector<int>& rowSources_;
-    const std::vector<int>& columnSources_;
-    const dib::PixelRows& out_;
-    const RowMap& rowOf_;
-    const dib::ColorTable& table_;
-    int current_ = -1;
+    std::vector<Pixel> scratch_;
+    const Sampling& sampling_;
+    Pixel* top_;
+    std::size_t stride_;
+    const dib::ColorTable* table_;
+    Pixel fill_;
     int first_ = 0;
     int last_ = 0;
 };
@@ -443,36 +513,83 @@ namespace dib {
 
 void SampleInto(std::span<const std::uint8_t> dib, const DibInfo& info, int width, int height,
                 const PixelRows& out) {
-    const int sourceWidth = info.width;
-    const bool topDown = info.height < 0;
-    const int sourceHeight = topDown ? -info.height : info.height;
     ColorTable table;
     ReadColorTable(dib, info, table);
-    const RowMap rowOf(sourceHeight, topDown);
-    const std::vector<int> columns = NearestSources(sourceWidth, width);
-    const std::vector<int> rows = NearestSources(sourceHeight, height);
-    if (info.compression == BI_RGB) {
-        const std::span<const std::uint8_t> pixels = dib.subspan(info.pixelOffset);
-        const std::size_t stride = RowStride(info.width, info.bitCount);
-        const std::size_t bytesPerRowUsed = (static_cast<std::size_t>(sourceWidth) * info.bitCount + 7) / 8;
+    const Sampling sampling(dib, info, width, height);
+    if (info.compression == BI_RGB && info.bitCount == 24) {
         for (int j = 0; j < height; ++j) {
             std::uint32_t* dst = out.row(j);
-            // Stored row r lies at r strides: the row and those after it are missing when cut short.
-            const int storedRow = rowOf(rows[static_cast<std::size_t>(j)]);
-            const std::size_t at = static_cast<std::size_t>(storedRow) * stride;
-            if (at + bytesPerRowUsed > pixels.size()) {
+            const std::uint8_t* src = sampling.storedRowFor(j);
+            if (!src) {
                 std::fill_n(dst, width, kOpaqueBlack);
                 continue;
             }
-            const std::uint8_t* src = pixels.data() + at;
-            for (int i = 0; i < width; ++i) dst[i] = PixelOfRow(src, info.bitCount, table, columns[static_cast<std::size_t>(i)]);
+            for (int i = 0; i < width; ++i) {
+                const std::uint8_t* p = src + 3 * static_cast<std::size_t>(sampling.columns[static_cast<std::size_t>(i)]);
+                dst[i] = kOpaqueBlack | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                         p[0];
+            }
+        }
+        return;
+    }
+    if (info.compression == BI_RGB) {
+        const auto colour = [&table](std::uint8_t index) { return table[index]; };
+        for (int j = 0; j < height; ++j) {
+            std::uint32_t* dst = out.row(j);
+            const std::uint8_t* src = sampling.storedRowFor(j);
+            if (!src) std::fill_n(dst, width, kOpaqueBlack);
+            else SampleStoredRow(info.bitCount, src, sampling.columns, dst, colour);
         }
         return;
     }
     for (int y = 0; y < height; ++y) std::fill_n(out.row(y), width, kOpaqueBlack);
-    SampledRows sampled(sourceWidth, rows, columns, out, rowOf, table);
-    DecodeRunLength(RunData(dib, info), info.compression == BI_RLE4, sourceWidth, sourceHeight, sampled);
+    SampledRows<std::uint32_t> sampled(sampling, out.top, out.stride, &table, kOpaqueBlack);
+    DecodeRunLength(RunData(dib, info), info.compression == BI_RLE4, sampling.sourceWidth, sampling.sourceHeight,
+                    sampled);
     sampled.flush();
+}
+
+bool SampleIndicesInto(std::span<const std::uint8_t> dib, const DibInfo& info, int blackIndex, int width, int height,
+                       const ByteRows& out) {
+    const Sampling sampling(dib, info, width, height);
+    const auto fill = static_cast<std::uint8_t>(std::max(blackIndex, 0));
+    if (info.compression == BI_RGB) {
+        const auto same = [](std::uint8_t index) { return index; };
+        for (int j = 0; j < height; ++j) {
+            std::uint8_t* dst = out.row(j);
+            const std::uint8_t* src = sampling.storedRowFor(j);
+            if (src) {
+                SampleStoredRow(info.bitCount, src, sampling.columns, dst, same);
+                continue;
+            }
+            if (blackIndex < 0) return false;
+            std::memset(dst, fill, static_cast<std::size_t>(width));
+        }
+        return true;
+    }
+    // Runs may leave any pixel unreached: without an index for black, none is certain.
+    if (blackIndex < 0) return false;
+    for (int y = 0; y < height; ++y) std::memset(out.row(y), fill, static_cast<std::size_t>(width));
+    SampledRows<std::uint8_t> sampled(sampling, out.top, out.stride, nullptr, fill);
+    DecodeRunLength(RunData(dib, info), info.compression == BI_RLE4, sampling.sourceWidth, sampling.sourceHeight,
+                    sampled);
+    sampled.flush();
+    return true;
+}
+
+void SampleBgrInto(std::span<const std::uint8_t> dib, const DibInfo& info, int width, int height,
+                   const ByteRows& out) {
+    const Sampling sampling(dib, info, width, height);
+    for (int j = 0; j < height; ++j) {
+        std::uint8_t* dst = out.row(j);
+        const std::uint8_t* src = sampling.storedRowFor(j);
+        if (!src) {
+            std::memset(dst, 0, 3 * static_cast<std::size_t>(width));
+            continue;
+        }
+        const int* column = sampling.columns.data();
+        for (int i = 0; i < width; ++i) std::memcpy(dst + 3 * i, src + 3 * static_cast<std::size_t>(column[i]), 3);
+    }
 }
 
 }  // namespace dib

@@ -59,21 +59,6 @@ inline void DecodeRow(const std::uint8_t* src, int bitCount, const ColorTable& t
     }
 }
 
-// The colour of pixel x of an uncompressed stored row.
-inline std::uint32_t PixelOfRow(const std::uint8_t* src, int bitCount, const ColorTable& table, int x) {
-    switch (bitCount) {
-        case 1: return table[(src[x >> 3] >> (7 - (x & 7))) & 1];
-        case 4: return table[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F];
-        case 8: return table[src[x]];
-        case 24: {
-            const std::uint8_t* p = src + 3 * static_cast<std::size_t>(x);
-            return kOpaqueBlack | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) |
-                   p[0];
-        }
-        default: return kOpaqueBlack;
-    }
-}
-
 // Decodes a measured DIB of info.width x |info.height| into rows, top row first,
 // with the same pixels DecodeDib gives. The rows need not be cleared beforehand:
 // every pixel is written, black where the data does not reach.
@@ -90,8 +75,18 @@ void DecodeBgrInto(std::span<const std::uint8_t> dib, const DibInfo& info, const
 // Samples the DIB to width x height by nearest pixel into rows (top row first), as a
 // stretched copy of the whole image would: output pixel (i, j) takes source pixel
 // ((2i + 1) W / 2width, (2j + 1) H / 2height). Only the source pixels sampled are
-// decoded (run-length data is run through one row at a time).
+// decoded: run-length data is run through one row at a time, and a row no output
+// row samples is walked without being written.
 void SampleInto(std::span<const std::uint8_t> dib, const DibInfo& info, int width, int height,
                 const PixelRows& out);
+// The same sampling of a DIB of 1, 4 or 8 bits into colour-table indices, one byte a
+// pixel; blackIndex (an index that shows black) fills what the data does not reach.
+// Without one (blackIndex < 0) false, the rows left unfinished, when the data may
+// leave a sampled pixel unreached (run-length data, rows missing).
+bool SampleIndicesInto(std::span<const std::uint8_t> dib, const DibInfo& info, int blackIndex, int width, int height,
+                       const ByteRows& out);
+// The same sampling of an uncompressed 24-bit DIB into rows of blue, green, red bytes.
+void SampleBgrInto(std::span<const std::uint8_t> dib, const DibInfo& info, int width, int height,
+                   const ByteRows& out);
 
 }  // namespace platform::dib

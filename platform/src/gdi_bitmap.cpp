@@ -105,6 +105,23 @@ QImage ImageInDibForm(std::span<const std::uint8_t> dib, const DibInfo& info) {
     return image;
 }
 
+// A stretched copy of the DIB sampled into the same forms as ImageInDibForm: a
+// thumbnail of a slide of 8 bits holds a quarter of the bytes of a true-colour one.
+QImage SampledInDibForm(std::span<const std::uint8_t> dib, const DibInfo& info, int width, int height) {
+    if (info.bitCount == 24) {
+        QImage image = NewBitmapImage(width, height, QImage::Format_BGR888);
+        if (!image.isNull()) dib::SampleBgrInto(dib, info, width, height, ByteRowsOf(image));
+        return image;
+    }
+    dib::ColorTable table;
+    dib::ReadColorTable(dib, info, table);
+    QImage image = NewBitmapImage(width, height, QImage::Format_Indexed8);
+    if (image.isNull()) return {};
+    image.setColorTable(QList<QRgb>(table.begin(), table.end()));
+    if (!dib::SampleIndicesInto(dib, info, BlackIndex(table, info.colors), width, height, ByteRowsOf(image))) return {};
+    return image;
+}
+
 }  // namespace
 
 Hbitmap CreateDIBitmap(Hdc /*hdc: device bitmaps are true colour on every surface*/,
@@ -131,9 +148,12 @@ Hbitmap CreateStretchedDIBitmap(Hdc /*hdc*/, std::span<const std::uint8_t> dib, 
         !UsableSize(width, height)) {
         return 0;
     }
-    QImage image = MakeBitmapImage(width, height);
-    if (image.isNull()) return 0;
-    dib::SampleInto(dib, info, width, height, RowsOf(image));
+    QImage image = SampledInDibForm(dib, info, width, height);
+    if (image.isNull()) {
+        image = NewBitmapImage(width, height, QImage::Format_RGB32);
+        if (image.isNull()) return 0;
+        dib::SampleInto(dib, info, width, height, RowsOf(image));
+    }
     return AddObject(Object{Bitmap{std::move(image)}});
 }
 

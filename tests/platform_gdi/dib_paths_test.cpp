@@ -35,6 +35,7 @@ struct Shape {
     std::uint32_t colorsUsed = 0;
     int cutBytes = 0;        // pixel bytes taken off the end (damaged data)
     bool everyPixel = false; // run-length data that reaches every pixel (no deltas, full rows)
+    bool shortRuns = false;  // run-length data of short runs: rows end early and deltas land inside rows
 };
 
 // Run-length rows that cover every pixel: runs and absolute runs adding up to the width.
@@ -83,9 +84,11 @@ Bytes RunLengthData(std::mt19937& random, const Shape& s) {
                 if (bytes & 1) d.push_back(0);
                 break;
             }
-            default:                                                         // run
-                d.insert(d.end(), {static_cast<std::uint8_t>(1 + below(s.width + 4)), static_cast<std::uint8_t>(random())});
+            default: {                                                       // run
+                const int n = 1 + below(s.shortRuns ? 6 : s.width + 4);
+                d.insert(d.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(random())});
                 break;
+            }
         }
     }
     if (below(2)) d.insert(d.end(), {0, 1});
@@ -154,6 +157,9 @@ const Shape kShapes[] = {
     {"RLE4", 133, 99, 4, BI_RLE4},
     {"RLE4 one pixel", 1, 1, 4, BI_RLE4},
     {"RLE4 cut short", 90, 70, 4, BI_RLE4, false, 0, 101},
+    {"RLE8 short runs", 120, 90, 8, BI_RLE8, false, 0, 0, false, true},
+    {"RLE8 short runs short colour table", 97, 64, 8, BI_RLE8, false, 200, 0, false, true},
+    {"RLE4 short runs", 101, 77, 4, BI_RLE4, false, 0, 0, false, true},
 };
 
 // A device bitmap's pixels as 0x00BBGGRR, top row first, as a block copy shows them

@@ -288,26 +288,43 @@ void BM_FortyThumbnailsFreshProcess(benchmark::State& state) {
     for (const auto& f : bmps) qtArgs += " " + f;
 
     Rounds rounds;
-    std::vector<double> qtRatios, pillowRatios;
+    std::vector<double> qtRatios, pillowRatios, thumbsRatios, dialogRatios;
     for (auto _ : state) {
         const Readings ours = RunProbe("cd " + dir.string() + " && " + Probe() + " ours-select " + prs.string());
+        const Readings thumbs = RunProbe("cd " + dir.string() + " && " + Probe() + " ours-thumbs " + prs.string());
         const Readings qt = RunProbe(Probe() + " qt-thumbs 40" + qtArgs);
+        const Readings qtDialog = RunProbe(Probe() + " qt-dialog" + qtArgs);
         const Readings pillow = PillowThumbnails(bmps);
-        if (!ours.count("shown_ms") || !qt.count("ms")) {
+        if (!ours.count("shown_ms") || !thumbs.count("ms") || thumbs.at("made") != 40 || !qt.count("ms") ||
+            !qtDialog.count("ms") || qtDialog.at("items") != 40) {
             state.SkipWithError("a probe failed");
             return;
         }
         rounds.add("ours_", ours);
+        rounds.add("thumbs_", thumbs);
         rounds.add("qt_", qt);
         rounds.add("pillow_", pillow);
+        rounds.add("qt_dialog_", qtDialog);
         qtRatios.push_back(ours.at("shown_ms") / qt.at("ms"));
+        dialogRatios.push_back(ours.at("shown_ms") / qtDialog.at("ms"));
+        thumbsRatios.push_back(thumbs.at("ms") / qt.at("ms"));
         if (pillow.count("ms")) pillowRatios.push_back(ours.at("shown_ms") / pillow.at("ms"));
         state.SetIterationTime(ours.at("shown_ms") / 1000);
     }
+    // The whole dialog, from Select Slide until it is up, against the libraries'
+    // thumbnails alone (x_qt, x_pillow) and against the same dialog made of Qt's
+    // widgets (dialog_x_qt_dialog); and the program's thumbnails alone, made by the
+    // dialog's own calls without its window, fonts and painting (thumbs_x_qt).
     state.counters["dialog_ms"] = rounds.median("ours_shown_ms");
+    state.counters["thumbs_ms"] = rounds.median("thumbs_ms");
+    state.counters["thumbs_faults"] = rounds.median("thumbs_faults");
     state.counters["qt_scaled_ms"] = rounds.median("qt_ms");
+    state.counters["qt_faults"] = rounds.median("qt_faults");
+    state.counters["qt_dialog_ms"] = rounds.median("qt_dialog_ms");
     state.counters["pillow_ms"] = rounds.median("pillow_ms");
     state.counters["x_qt"] = Median(qtRatios);
+    state.counters["thumbs_x_qt"] = Median(thumbsRatios);
+    state.counters["dialog_x_qt_dialog"] = Median(dialogRatios);
     state.counters["x_pillow"] = Median(pillowRatios);
 }
 BENCHMARK(BM_FortyThumbnailsFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);

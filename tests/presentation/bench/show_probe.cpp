@@ -6,12 +6,20 @@
 //   show_probe ours-show FILE.PRS CHANGES      first slide, then CHANGES presses of F4
 //   show_probe qt-show A.BMP B.BMP W H CHANGES  QImage load + drawImage onto W x H
 //   show_probe ours-select FILE.PRS            Select Slide until the dialog is up
+//   show_probe ours-thumbs FILE.PRS            the dialog's thumbnails of every slide
 //   show_probe qt-thumbs N A.BMP...            QImage load + scaled 132 x 99, N times
+//   show_probe qt-dialog A.BMP...              a Qt dialog like the selection dialog, up
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
 #include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -23,11 +31,14 @@
 
 #include "app/main_window.h"
 #include "app/state.h"
+#include "platform/gdi.h"
+#include "platform/memory.h"
 #include "platform/testing.h"
 #include "platform/testing_wm.h"
 #include "platform/window.h"
 #include "presentation/display.h"
 #include "presentation/presentation_file.h"
+#include "presentation/slide_selection.h"
 #include "resources/resources.h"
 
 namespace {
@@ -156,6 +167,35 @@ int OursSelect(int argc, char** argv) {
     return 0;
 }
 
+// The thumbnails alone, made by the calls the dialog makes for each slide (read its
+// pixels, shrink them, drop them) and kept as it keeps them, without the dialog's
+// window, fonts and painting around them.
+int OursThumbs(int argc, char** argv) {
+    if (argc < 3) return 2;
+    int qtArgc = 1;
+    StartProgram(qtArgc, argv);
+    if (!OpenShow(argv[2])) return 1;
+    const std::uint16_t n = app::State().presentation.slideCount;
+    const long faults = Faults();
+    const auto start = Clock::now();
+    std::vector<platform::Hbitmap> thumbnails;
+    for (std::uint16_t i = 0; i < n; ++i) {
+        platform::Hbitmap thumbnail = 0;
+        presentation::SlideEntry entry;
+        if (presentation::LoadSlideBits(i, nullptr) == 1 && presentation::GetSlideEntry(i, entry)) {
+            if (platform::GlobalLockGuard dib(entry.dib); dib)
+                thumbnail = presentation::MakeThumbnail({dib.get(), platform::GlobalSize(entry.dib)});
+        }
+        presentation::DropSlideBits(i);
+        thumbnails.push_back(thumbnail);
+    }
+    const double ms = Ms(start);
+    const long made = std::count_if(thumbnails.begin(), thumbnails.end(), [](platform::Hbitmap b) { return b != 0; });
+    std::printf("ms=%.4f faults=%ld made=%ld\n", ms, Faults() - faults, made);
+    for (const platform::Hbitmap b : thumbnails) platform::DeleteObject(b);
+    return made == n ? 0 : 1;
+}
+
 int QtThumbs(int argc, char** argv) {
     if (argc < 4) return 2;
     int qtArgc = 1;
@@ -172,6 +212,49 @@ int QtThumbs(int argc, char** argv) {
     return thumbnails.size() == static_cast<std::size_t>(n) && !thumbnails.back().isNull() ? 0 : 1;
 }
 
+// The selection dialog made of Qt's own widgets over a shown main window: shown, then
+// a thumbnail of each picture (QImage load, scaled 132 x 99) added to an icon list
+// with its label, until the dialog is up and its loop idle.
+int QtDialog(int argc, char** argv) {
+    if (argc < 3) return 2;
+    int qtArgc = 1;
+    QApplication qt(qtArgc, argv);
+    QMainWindow window;
+    window.resize(800, 600);
+    window.show();
+    QApplication::processEvents();
+    const auto start = Clock::now();
+    QDialog dialog(&window);
+    dialog.setFont(QFont(QStringLiteral("Liberation Serif"), 10));
+    dialog.resize(650, 220);
+    const char* buttons[] = {"&Cancel", "Load &First Slide", "Load &Slide", "Load From &Disk"};
+    for (int i = 0; i < 4; ++i) (new QPushButton(QString::fromLatin1(buttons[i]), &dialog))->setGeometry(20 + 158 * i, 180, 126, 32);
+    auto* notice = new QLabel(QStringLiteral("Please Wait...Creating Image Directory"), &dialog);
+    notice->move(175, 70);
+    dialog.show();
+    QApplication::processEvents();
+    auto* list = new QListWidget(&dialog);
+    list->setGeometry(0, 0, 568, 160);
+    list->setViewMode(QListView::IconMode);
+    list->setFlow(QListView::LeftToRight);
+    list->setWrapping(false);
+    list->setIconSize(QSize(132, 99));
+    for (int i = 2; i < argc; ++i) {
+        const QImage picture(QString::fromLocal8Bit(argv[i]));
+        const QImage thumbnail = picture.scaled(132, 99, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        list->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(thumbnail)), QStringLiteral("SLIDE%1").arg(i - 2)));
+    }
+    list->show();
+    double shown = 0;
+    QTimer::singleShot(0, &dialog, [&] {
+        shown = Ms(start);
+        dialog.reject();
+    });
+    dialog.exec();
+    std::printf("ms=%.4f items=%d\n", shown, list->count());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,6 +264,8 @@ int main(int argc, char** argv) {
     if (mode == "ours-show") return OursShow(argc, argv);
     if (mode == "qt-show") return QtShow(argc, argv);
     if (mode == "ours-select") return OursSelect(argc, argv);
+    if (mode == "ours-thumbs") return OursThumbs(argc, argv);
     if (mode == "qt-thumbs") return QtThumbs(argc, argv);
+    if (mode == "qt-dialog") return QtDialog(argc, argv);
     return 2;
 }
