@@ -141,6 +141,83 @@ void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, int width
     }
 }
 
+// The same run-length decoding into rows of colour-table indices, a run at a time: a
+// run is one fill, an absolute run of 8 bits one copy. Pixels, positions and the
+// bytes consumed are those of DecodeRunLength; written counts the pixels written
+// (each at most once: the position only moves forward).
+void DecodeRunLengthIndices(std::span<const std::uint8_t> data, bool fourBit, int width, int height,
+                            const dib::ByteRows& out, const RowMap& rowOf, std::size_t& written) {
+    std::size_t at = 0;
+    int x = 0;
+    int row = 0;   // as stored: 0 is the bottom row
+    std::uint8_t* line = out.row(rowOf(row));
+    // Takes n pixels at the position: how many of them land inside the row (from
+    // `first`); the position stops just past the right edge, as put() does there.
+    auto take = [&](int n, int& first) {
+        first = x;
+        const int landed = std::max(std::min(x + n, width) - x, 0);
+        x = std::min(x + n, width + 1);
+        written += static_cast<std::size_t>(landed);
+        return landed;
+    };
+    auto moveTo = [&](int nextRow) {
+        if (nextRow != row && nextRow < height) line = out.row(rowOf(nextRow));
+        row = nextRow;
+    };
+    while (row < height && at + 2 <= data.size()) {
+        const std::uint8_t count = data[at];
+        const std::uint8_t value = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            int first = 0;
+            const int n = take(count, first);
+            std::uint8_t* dst = line + first;
+            if (!fourBit || (value >> 4) == (value & 0x0F)) {
+                std::memset(dst, fourBit ? value & 0x0F : value, static_cast<std::size_t>(n));
+            } else {
+                const auto high = static_cast<std::uint8_t>(value >> 4);
+                const auto low = static_cast<std::uint8_t>(value & 0x0F);
+                for (int i = 0; i < n; ++i) dst[i] = (i & 1) ? low : high;
+            }
+            continue;
+        }
+        switch (value) {
+            case 0:   // end of line
+                x = 0;
+                moveTo(row + 1);
+                break;
+            case 1:   // end of bitmap
+                return;
+            case 2: { // delta
+                if (at + 2 > data.size()) return;
+                const int dx = data[at];
+                const int dy = data[at + 1];
+                at += 2;
+                x += dx;
+                if (x > width || row + dy > height) return;
+                moveTo(row + dy);
+                break;
+            }
+            default: {   // absolute run of `value` pixels
+                const std::size_t bytes = fourBit ? (value + 1u) / 2 : value;
+                const std::size_t padded = (bytes + 1) & ~std::size_t{1};
+                if (at + bytes > data.size()) return;
+                int first = 0;
+                const int n = take(value, first);
+                const std::uint8_t* src = data.data() + at;
+                std::uint8_t* dst = line + first;
+                if (!fourBit) {
+                    std::memcpy(dst, src, static_cast<std::size_t>(n));
+                } else {
+                    for (int i = 0; i < n; ++i) dst[i] = (i & 1) ? (src[i / 2] & 0x0F) : (src[i / 2] >> 4);
+                }
+                at += std::min(padded, data.size() - at);
+                break;
+            }
+        }
+    }
+}
+
 // Whole output rows, as a device bitmap or a decoded image holds them.
 struct WholeRows {
     const dib::PixelRows& out;
@@ -148,19 +225,6 @@ struct WholeRows {
     const dib::ColorTable& table;
     std::uint32_t* stored(int storedRow) const { return out.row(rowOf(storedRow)); }
     std::uint32_t pixel(std::uint8_t index) const { return table[index]; }
-};
-
-// Rows of colour-table indices, one byte a pixel, counting the pixels written (each
-// is written at most once: the position only moves forward).
-struct IndexRows {
-    const dib::ByteRows& out;
-    const RowMap& rowOf;
-    std::size_t written = 0;
-    std::uint8_t* stored(int storedRow) const { return out.row(rowOf(storedRow)); }
-    std::uint8_t pixel(std::uint8_t index) {
-        ++written;
-        return index;
-    }
 };
 
 enum class HeaderVerdict { Damaged, TooLarge, Usable };
@@ -342,9 +406,9 @@ bool DecodeIndicesInto(std::span<const std::uint8_t> dib, const DibInfo& info, i
     const auto fill = static_cast<std::uint8_t>(std::max(blackIndex, 0));
     if (info.compression != BI_RGB) {
         for (int y = 0; y < height; ++y) std::memset(out.row(y), fill, static_cast<std::size_t>(width));
-        IndexRows rows{out, rowOf};
-        DecodeRunLength(RunData(dib, info), info.compression == BI_RLE4, width, height, rows);
-        return blackIndex >= 0 || rows.written == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        std::size_t written = 0;
+        DecodeRunLengthIndices(RunData(dib, info), info.compression == BI_RLE4, width, height, out, rowOf, written);
+        return blackIndex >= 0 || written == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     }
     const std::span<const std::uint8_t> pixels = dib.subspan(info.pixelOffset);
     const std::size_t stride = RowStride(info.width, info.bitCount);

@@ -50,10 +50,11 @@ bool CopyIndices(Surface& dst, const QPoint& at, const QImage& pixels, const QRe
     QImage& target = *WritableTarget(dst);
     const QPoint shift = from.topLeft() - at;
     for (const QRect& r : DrawableRegion(dst).intersected(QRect(at, from.size()))) {
+        const int width = r.width();
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const std::uint8_t* in = pixels.constScanLine(y + shift.y()) + r.left() + shift.x();
             auto* out = reinterpret_cast<QRgb*>(target.scanLine(y)) + r.left();
-            for (int x = 0; x < r.width(); ++x) out[x] = table[in[x]];
+            for (int x = 0; x < width; ++x) out[x] = table[in[x]];
         }
     }
     return true;
