@@ -6,11 +6,16 @@
 // past the end of the data or a delta past the image stops decoding, and the
 // pixels not reached stay black.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <span>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dib_rows.h"
 #include "internal.h"
@@ -388,10 +393,36 @@ void UnpackBits(const std::uint8_t* src, std::uint8_t* dst, int width) {
     for (int x = 8 * whole; x < width; ++x) dst[x] = bits[src[x >> 3]][x & 7];
 }
 
+// Eight packed bytes at a time, each spread into two bytes: a store of two bytes a
+// byte costs far more than the arithmetic.
 void UnpackNibbles(const std::uint8_t* src, std::uint8_t* dst, int width) {
-    const auto& nibbles = Unpack().nibbles;
     const int whole = width / 2;
-    for (int i = 0; i < whole; ++i) std::memcpy(dst + 2 * i, nibbles[src[i]], 2);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi8(0x0F);
+    for (; i + 16 <= whole; i += 16) {
+        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i left = _mm_and_si128(_mm_srli_epi16(packed, 4), low);
+        const __m128i right = _mm_and_si128(packed, low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), _mm_unpacklo_epi8(left, right));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i + 16), _mm_unpackhi_epi8(left, right));
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= whole; i += 4) {
+            // Four bytes into the low bytes of four 16-bit lanes, then each lane's high
+            // nibble to its first byte and its low nibble to its second.
+            std::uint32_t four;
+            std::memcpy(&four, src + i, 4);
+            std::uint64_t lanes = four;
+            lanes = (lanes | (lanes << 16)) & 0x0000FFFF0000FFFFull;
+            lanes = (lanes | (lanes << 8)) & 0x00FF00FF00FF00FFull;
+            const std::uint64_t pixels = ((lanes >> 4) & 0x000F000F000F000Full) | ((lanes & 0x000F000F000F000Full) << 8);
+            std::memcpy(dst + 2 * i, &pixels, 8);
+        }
+    }
+    const auto& nibbles = Unpack().nibbles;
+    for (; i < whole; ++i) std::memcpy(dst + 2 * i, nibbles[src[i]], 2);
     if (width & 1) dst[width - 1] = nibbles[src[whole]][0];
 }
 
