@@ -387,9 +387,35 @@ const UnpackTables& Unpack() {
 }
 
 void UnpackBits(const std::uint8_t* src, std::uint8_t* dst, int width) {
-    const auto& bits = Unpack().bits;
     const int whole = width / 8;
-    for (int i = 0; i < whole; ++i) std::memcpy(dst + 8 * i, bits[src[i]], 8);
+    int i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: each byte repeated over eight lanes, lane k keeping
+    // bit 7 - k, which becomes 0 or 1.
+    const __m128i bit = _mm_set_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m128i one = _mm_set1_epi8(1);
+    auto put = [&](std::uint8_t* at, __m128i twoBytes) {
+        const __m128i set = _mm_cmpeq_epi8(_mm_and_si128(twoBytes, bit), bit);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_and_si128(set, one));
+    };
+    // Four bytes, each repeated four times, into the 32 pixels of those bytes.
+    auto putFour = [&](std::uint8_t* at, __m128i four) {
+        put(at, _mm_unpacklo_epi32(four, four));
+        put(at + 16, _mm_unpackhi_epi32(four, four));
+    };
+    for (; i + 16 <= whole; i += 16) {
+        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i low = _mm_unpacklo_epi8(packed, packed);
+        const __m128i high = _mm_unpackhi_epi8(packed, packed);
+        std::uint8_t* out = dst + 8 * i;
+        putFour(out, _mm_unpacklo_epi16(low, low));
+        putFour(out + 32, _mm_unpackhi_epi16(low, low));
+        putFour(out + 64, _mm_unpacklo_epi16(high, high));
+        putFour(out + 96, _mm_unpackhi_epi16(high, high));
+    }
+#endif
+    const auto& bits = Unpack().bits;
+    for (; i < whole; ++i) std::memcpy(dst + 8 * i, bits[src[i]], 8);
     for (int x = 8 * whole; x < width; ++x) dst[x] = bits[src[x >> 3]][x & 7];
 }
 
