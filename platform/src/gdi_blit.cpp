@@ -3,7 +3,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "gdi_state.h"
@@ -26,12 +29,27 @@ void CopyTriplets(Surface& dst, const QPoint& at, const QImage& pixels, const QR
     QImage& target = *WritableTarget(dst);
     const QPoint shift = from.topLeft() - at;
     for (const QRect& r : DrawableRegion(dst).intersected(QRect(at, from.size()))) {
+        const int width = r.width();
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const std::uint8_t* in = pixels.constScanLine(y + shift.y()) + 3 * (r.left() + shift.x());
             auto* out = reinterpret_cast<QRgb*>(target.scanLine(y)) + r.left();
-            for (int x = 0; x < r.width(); ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
+            for (int x = 0; x < width; ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
         }
     }
+}
+
+// Looks up width indices into out: eight indices are read as one word, so that the
+// loop reads memory once a pixel (the table) rather than twice.
+void LookUpRow(const std::uint8_t* in, QRgb* out, int width, const QRgb (&table)[256]) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= width; x += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, in + x, 8);
+            for (int i = 0; i < 8; ++i, eight >>= 8) out[x + i] = table[eight & 0xFF];
+        }
+    }
+    for (; x < width; ++x) out[x] = table[in[x]];
 }
 
 // Looks colour-table indices (a bitmap of up to 8 bits in its DIB's form) up row by
@@ -54,7 +72,7 @@ bool CopyIndices(Surface& dst, const QPoint& at, const QImage& pixels, const QRe
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const std::uint8_t* in = pixels.constScanLine(y + shift.y()) + r.left() + shift.x();
             auto* out = reinterpret_cast<QRgb*>(target.scanLine(y)) + r.left();
-            for (int x = 0; x < width; ++x) out[x] = table[in[x]];
+            LookUpRow(in, out, width, table);
         }
     }
     return true;
