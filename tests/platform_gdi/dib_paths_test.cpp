@@ -148,14 +148,6 @@ const Shape kShapes[] = {
     {"24 bits rows missing", 77, 60, 24, BI_RGB, false, 0, 2000},
     {"8 bits last row cut", 40, 30, 8, BI_RGB, false, 0, 1},
     {"RLE8", 160, 120, 8, BI_RLE8},
-    {"RLE8 reaching every pixel", 160, 120, 8, BI_RLE8, false, 0, 0, true},
-    {"RLE4 reaching every pixel", 61, 40, 4, BI_RLE4, false, 0, 0, true},
-    {"RLE8 wide and low", 500, 3, 8, BI_RLE8},
-    {"RLE8 short colour table", 45, 33, 8, BI_RLE8, false, 7},
-    {"RLE8 cut short", 60, 40, 8, BI_RLE8, false, 0, 333},
-    {"RLE4", 133, 99, 4, BI_RLE4},
-    {"RLE4 one pixel", 1, 1, 4, BI_RLE4},
-    {"RLE4 cut short", 90, 70, 4, BI_RLE4, false, 0, 101},
     // Widths that pick out the ways a row is unpacked: 1-bit rows sixteen bytes at a
     // time and then a byte at a time, 4-bit rows sixteen and four bytes at a time, and
     // the pixels of a last part byte.
@@ -164,7 +156,15 @@ const Shape kShapes[] = {
     {"1 bit one block and a pixel", 129, 5, 1, BI_RGB},
     {"4 bits top-down", 200, -31, 4, BI_RGB},
     {"4 bits narrow odd width", 7, 6, 4, BI_RGB},
+    {"RLE8 reaching every pixel", 160, 120, 8, BI_RLE8, false, 0, 0, true},
+    {"RLE4 reaching every pixel", 61, 40, 4, BI_RLE4, false, 0, 0, true},
+    {"RLE8 wide and low", 500, 3, 8, BI_RLE8},
+    {"RLE8 short colour table", 45, 33, 8, BI_RLE8, false, 7},
+    {"RLE8 cut short", 60, 40, 8, BI_RLE8, false, 0, 333},
+    {"RLE4", 133, 99, 4, BI_RLE4},
     {"RLE4 odd width", 77, 50, 4, BI_RLE4},
+    {"RLE4 one pixel", 1, 1, 4, BI_RLE4},
+    {"RLE4 cut short", 90, 70, 4, BI_RLE4, false, 0, 101},
 };
 
 // A device bitmap's pixels as 0x00BBGGRR, top row first, as a block copy shows them
