@@ -38,15 +38,23 @@ void CopyTriplets(Surface& dst, const QPoint& at, const QImage& pixels, const QR
     }
 }
 
-// Looks up width indices into out: eight indices are read as one word, so that the
-// loop reads memory once a pixel (the table) rather than twice.
+// Looks up width indices into out: eight indices are read as one word and looked up
+// in a row, so that the loop reads memory once a pixel (the table) rather than twice
+// and spends nothing on counting between the stores.
 void LookUpRow(const std::uint8_t* in, QRgb* out, int width, const QRgb (&table)[256]) {
     int x = 0;
     if constexpr (std::endian::native == std::endian::little) {
         for (; x + 8 <= width; x += 8) {
             std::uint64_t eight;
             std::memcpy(&eight, in + x, 8);
-            for (int i = 0; i < 8; ++i, eight >>= 8) out[x + i] = table[eight & 0xFF];
+            out[x] = table[eight & 0xFF];
+            out[x + 1] = table[(eight >> 8) & 0xFF];
+            out[x + 2] = table[(eight >> 16) & 0xFF];
+            out[x + 3] = table[(eight >> 24) & 0xFF];
+            out[x + 4] = table[(eight >> 32) & 0xFF];
+            out[x + 5] = table[(eight >> 40) & 0xFF];
+            out[x + 6] = table[(eight >> 48) & 0xFF];
+            out[x + 7] = table[eight >> 56];
         }
     }
     for (; x < width; ++x) out[x] = table[in[x]];
