@@ -16,10 +16,14 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "dib_rows.h"
 #include "internal.h"
 #include "platform/gdi.h"
+#include "platform/testing.h"
 
 namespace platform {
 
@@ -386,9 +390,42 @@ const UnpackTables& Unpack() {
     return tables;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define KRVN_UNPACK_AVX2 1
+// Unpacks the first of the whole bytes of a row, four at a time, with AVX2: the four
+// bytes spread over the four quarters of a register, each quarter's lane k keeping
+// bit 7 - k. Returns how many bytes it unpacked.
+__attribute__((target("avx2"))) int UnpackBitsAvx2(const std::uint8_t* src, std::uint8_t* dst, int whole) {
+    const __m256i bit = _mm256_set1_epi64x(0x0102040810204080LL);
+    const __m256i one = _mm256_set1_epi8(1);
+    // Within each 128-bit half the shuffle reads that half's copy of the four bytes.
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+                                            2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    int i = 0;
+    for (; i + 4 <= whole; i += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, src + i, 4);
+        const __m256i repeated = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(four)), spread);
+        const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(repeated, bit), bit);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8 * i), _mm256_and_si256(set, one));
+    }
+    return i;
+}
+
+bool g_wideVectors = true;   // off only in tests (testing::UseWideVectorInstructions)
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && g_wideVectors;
+}
+#endif
+
 void UnpackBits(const std::uint8_t* src, std::uint8_t* dst, int width) {
     const int whole = width / 8;
     int i = 0;
+#if defined(KRVN_UNPACK_AVX2)
+    if (HasAvx2()) i = UnpackBitsAvx2(src, dst, whole);
+#endif
 #if defined(__SSE2__)
     // Sixteen bytes at a time: each byte repeated over eight lanes, lane k keeping
     // bit 7 - k, which becomes 0 or 1.
@@ -597,6 +634,18 @@ void SampleInto(std::span<const std::uint8_t> dib, const DibInfo& info, int widt
 }
 
 }  // namespace dib
+
+namespace testing {
+
+void UseWideVectorInstructions(bool use) {
+#if defined(KRVN_UNPACK_AVX2)
+    dib::g_wideVectors = use;
+#else
+    (void)use;
+#endif
+}
+
+}  // namespace testing
 
 bool DecodeDib(std::span<const std::uint8_t> dib, int& width, int& height, std::vector<std::uint32_t>& argb) {
     DibInfo info;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -230,6 +231,28 @@ TEST(DibPathsTest, ADeviceBitmapShowsWhatDecodingGives) {
             EXPECT_EQ(PixelsOf(bitmap), expected);
             DeleteObject(bitmap);
         }
+    }
+}
+
+// The same on a processor without AVX2: rows are then unpacked another way.
+TEST(DibPathsTest, WithoutWideVectorInstructionsADeviceBitmapShowsWhatDecodingGives) {
+    struct Restore {
+        ~Restore() { platform::testing::UseWideVectorInstructions(true); }
+    } restore;
+    platform::testing::UseWideVectorInstructions(false);
+    for (const Shape& s : kShapes) {
+        if (s.compression != BI_RGB || s.bitCount > 4) continue;
+        SCOPED_TRACE(s.name);
+        const Bytes dib = MakeDib(s, 4);
+        int w = 0, h = 0;
+        std::vector<std::uint32_t> argb;
+        ASSERT_TRUE(DecodeDib(dib, w, h, argb));
+        std::vector<ColorRef> expected;
+        for (std::uint32_t p : argb) expected.push_back(FromArgb(p));
+        const Hbitmap bitmap = CreateDIBitmap(0, dib);
+        ASSERT_NE(bitmap, 0);
+        EXPECT_EQ(PixelsOf(bitmap), expected);
+        DeleteObject(bitmap);
     }
 }
 
