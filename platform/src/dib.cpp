@@ -6,6 +6,7 @@
 // past the end of the data or a delta past the image stops decoding, and the
 // pixels not reached stay black.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +14,17 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "dib_rows.h"
 #include "internal.h"
 #include "platform/gdi.h"
+#include "platform/testing.h"
 
 namespace platform {
 
@@ -149,6 +158,83 @@ void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, int width
     }
 }
 
+// The same run-length decoding into rows of colour-table indices, a run at a time: a
+// run is one fill, an absolute run of 8 bits one copy. Pixels, positions and the
+// bytes consumed are those of DecodeRunLength; written counts the pixels written
+// (each at most once: the position only moves forward).
+void DecodeRunLengthIndices(std::span<const std::uint8_t> data, bool fourBit, int width, int height,
+                            const dib::ByteRows& out, const RowMap& rowOf, std::size_t& written) {
+    std::size_t at = 0;
+    int x = 0;
+    int row = 0;   // as stored: 0 is the bottom row
+    std::uint8_t* line = out.row(rowOf(row));
+    // Takes n pixels at the position: how many of them land inside the row (from
+    // `first`); the position stops just past the right edge, as put() does there.
+    auto take = [&](int n, int& first) {
+        first = x;
+        const int landed = std::max(std::min(x + n, width) - x, 0);
+        x = std::min(x + n, width + 1);
+        written += static_cast<std::size_t>(landed);
+        return landed;
+    };
+    auto moveTo = [&](int nextRow) {
+        if (nextRow != row && nextRow < height) line = out.row(rowOf(nextRow));
+        row = nextRow;
+    };
+    while (row < height && at + 2 <= data.size()) {
+        const std::uint8_t count = data[at];
+        const std::uint8_t value = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            int first = 0;
+            const int n = take(count, first);
+            std::uint8_t* dst = line + first;
+            if (!fourBit || (value >> 4) == (value & 0x0F)) {
+                std::memset(dst, fourBit ? value & 0x0F : value, static_cast<std::size_t>(n));
+            } else {
+                const auto high = static_cast<std::uint8_t>(value >> 4);
+                const auto low = static_cast<std::uint8_t>(value & 0x0F);
+                for (int i = 0; i < n; ++i) dst[i] = (i & 1) ? low : high;
+            }
+            continue;
+        }
+        switch (value) {
+            case 0:   // end of line
+                x = 0;
+                moveTo(row + 1);
+                break;
+            case 1:   // end of bitmap
+                return;
+            case 2: { // delta
+                if (at + 2 > data.size()) return;
+                const int dx = data[at];
+                const int dy = data[at + 1];
+                at += 2;
+                x += dx;
+                if (x > width || row + dy > height) return;
+                moveTo(row + dy);
+                break;
+            }
+            default: {   // absolute run of `value` pixels
+                const std::size_t bytes = fourBit ? (value + 1u) / 2 : value;
+                const std::size_t padded = (bytes + 1) & ~std::size_t{1};
+                if (at + bytes > data.size()) return;
+                int first = 0;
+                const int n = take(value, first);
+                const std::uint8_t* src = data.data() + at;
+                std::uint8_t* dst = line + first;
+                if (!fourBit) {
+                    std::memcpy(dst, src, static_cast<std::size_t>(n));
+                } else {
+                    for (int i = 0; i < n; ++i) dst[i] = (i & 1) ? (src[i / 2] & 0x0F) : (src[i / 2] >> 4);
+                }
+                at += std::min(padded, data.size() - at);
+                break;
+            }
+        }
+    }
+}
+
 // Whole output rows, as a device bitmap or a decoded image holds them.
 struct WholeRows {
     const dib::PixelRows& out;
@@ -156,19 +242,6 @@ struct WholeRows {
     const dib::ColorTable& table;
     std::uint32_t* stored(int storedRow) const { return out.row(rowOf(storedRow)); }
     std::uint32_t pixel(std::uint8_t index) const { return table[index]; }
-};
-
-// Rows of colour-table indices, one byte a pixel, counting the pixels written (each
-// is written at most once: the position only moves forward).
-struct IndexRows {
-    const dib::ByteRows& out;
-    const RowMap& rowOf;
-    std::size_t written = 0;
-    std::uint8_t* stored(int storedRow) const { return out.row(rowOf(storedRow)); }
-    std::uint8_t pixel(std::uint8_t index) {
-        ++written;
-        return index;
-    }
 };
 
 enum class HeaderVerdict { Damaged, TooLarge, Usable };
@@ -325,17 +398,102 @@ const UnpackTables& Unpack() {
     return tables;
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define KRVN_UNPACK_AVX2 1
+// Unpacks the first of the whole bytes of a row, four at a time, with AVX2: the four
+// bytes spread over the four quarters of a register, each quarter's lane k keeping
+// bit 7 - k. Returns how many bytes it unpacked.
+__attribute__((target("avx2"))) int UnpackBitsAvx2(const std::uint8_t* src, std::uint8_t* dst, int whole) {
+    const __m256i bit = _mm256_set1_epi64x(0x0102040810204080LL);
+    const __m256i one = _mm256_set1_epi8(1);
+    // Within each 128-bit half the shuffle reads that half's copy of the four bytes.
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+                                            2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    int i = 0;
+    for (; i + 4 <= whole; i += 4) {
+        std::uint32_t four;
+        std::memcpy(&four, src + i, 4);
+        const __m256i repeated = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(four)), spread);
+        const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(repeated, bit), bit);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 8 * i), _mm256_and_si256(set, one));
+    }
+    return i;
+}
+
+bool g_wideVectors = true;   // off only in tests (testing::UseWideVectorInstructions)
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && g_wideVectors;
+}
+#endif
+
 void UnpackBits(const std::uint8_t* src, std::uint8_t* dst, int width) {
-    const auto& bits = Unpack().bits;
     const int whole = width / 8;
-    for (int i = 0; i < whole; ++i) std::memcpy(dst + 8 * i, bits[src[i]], 8);
+    int i = 0;
+#if defined(KRVN_UNPACK_AVX2)
+    if (HasAvx2()) i = UnpackBitsAvx2(src, dst, whole);
+#endif
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: each byte repeated over eight lanes, lane k keeping
+    // bit 7 - k, which becomes 0 or 1.
+    const __m128i bit = _mm_set_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m128i one = _mm_set1_epi8(1);
+    auto put = [&](std::uint8_t* at, __m128i twoBytes) {
+        const __m128i set = _mm_cmpeq_epi8(_mm_and_si128(twoBytes, bit), bit);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_and_si128(set, one));
+    };
+    // Four bytes, each repeated four times, into the 32 pixels of those bytes.
+    auto putFour = [&](std::uint8_t* at, __m128i four) {
+        put(at, _mm_unpacklo_epi32(four, four));
+        put(at + 16, _mm_unpackhi_epi32(four, four));
+    };
+    for (; i + 16 <= whole; i += 16) {
+        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i low = _mm_unpacklo_epi8(packed, packed);
+        const __m128i high = _mm_unpackhi_epi8(packed, packed);
+        std::uint8_t* out = dst + 8 * i;
+        putFour(out, _mm_unpacklo_epi16(low, low));
+        putFour(out + 32, _mm_unpackhi_epi16(low, low));
+        putFour(out + 64, _mm_unpacklo_epi16(high, high));
+        putFour(out + 96, _mm_unpackhi_epi16(high, high));
+    }
+#endif
+    const auto& bits = Unpack().bits;
+    for (; i < whole; ++i) std::memcpy(dst + 8 * i, bits[src[i]], 8);
     for (int x = 8 * whole; x < width; ++x) dst[x] = bits[src[x >> 3]][x & 7];
 }
 
+// Eight packed bytes at a time, each spread into two bytes: a store of two bytes a
+// byte costs far more than the arithmetic.
 void UnpackNibbles(const std::uint8_t* src, std::uint8_t* dst, int width) {
-    const auto& nibbles = Unpack().nibbles;
     const int whole = width / 2;
-    for (int i = 0; i < whole; ++i) std::memcpy(dst + 2 * i, nibbles[src[i]], 2);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi8(0x0F);
+    for (; i + 16 <= whole; i += 16) {
+        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i left = _mm_and_si128(_mm_srli_epi16(packed, 4), low);
+        const __m128i right = _mm_and_si128(packed, low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i), _mm_unpacklo_epi8(left, right));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * i + 16), _mm_unpackhi_epi8(left, right));
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= whole; i += 4) {
+            // Four bytes into the low bytes of four 16-bit lanes, then each lane's high
+            // nibble to its first byte and its low nibble to its second.
+            std::uint32_t four;
+            std::memcpy(&four, src + i, 4);
+            std::uint64_t lanes = four;
+            lanes = (lanes | (lanes << 16)) & 0x0000FFFF0000FFFFull;
+            lanes = (lanes | (lanes << 8)) & 0x00FF00FF00FF00FFull;
+            const std::uint64_t pixels = ((lanes >> 4) & 0x000F000F000F000Full) | ((lanes & 0x000F000F000F000Full) << 8);
+            std::memcpy(dst + 2 * i, &pixels, 8);
+        }
+    }
+    const auto& nibbles = Unpack().nibbles;
+    for (; i < whole; ++i) std::memcpy(dst + 2 * i, nibbles[src[i]], 2);
     if (width & 1) dst[width - 1] = nibbles[src[whole]][0];
 }
 
@@ -350,9 +508,9 @@ bool DecodeIndicesInto(std::span<const std::uint8_t> dib, const DibInfo& info, i
     const auto fill = static_cast<std::uint8_t>(std::max(blackIndex, 0));
     if (info.compression != BI_RGB) {
         for (int y = 0; y < height; ++y) std::memset(out.row(y), fill, static_cast<std::size_t>(width));
-        IndexRows rows{out, rowOf};
-        DecodeRunLength(RunData(dib, info), info.compression == BI_RLE4, width, height, rows);
-        return blackIndex >= 0 || rows.written == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        std::size_t written = 0;
+        DecodeRunLengthIndices(RunData(dib, info), info.compression == BI_RLE4, width, height, out, rowOf, written);
+        return blackIndex >= 0 || written == static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     }
     const std::span<const std::uint8_t> pixels = dib.subspan(info.pixelOffset);
     const std::size_t stride = RowStride(info.width, info.bitCount);
@@ -593,6 +751,18 @@ void SampleBgrInto(std::span<const std::uint8_t> dib, const DibInfo& info, int w
 }
 
 }  // namespace dib
+
+namespace testing {
+
+void UseWideVectorInstructions(bool use) {
+#if defined(KRVN_UNPACK_AVX2)
+    dib::g_wideVectors = use;
+#else
+    (void)use;
+#endif
+}
+
+}  // namespace testing
 
 bool DecodeDib(std::span<const std::uint8_t> dib, int& width, int& height, std::vector<std::uint32_t>& argb) {
     DibInfo info;

@@ -3,7 +3,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "gdi_state.h"
@@ -26,12 +29,35 @@ void CopyTriplets(Surface& dst, const QPoint& at, const QImage& pixels, const QR
     QImage& target = *WritableTarget(dst);
     const QPoint shift = from.topLeft() - at;
     for (const QRect& r : DrawableRegion(dst).intersected(QRect(at, from.size()))) {
+        const int width = r.width();
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const std::uint8_t* in = pixels.constScanLine(y + shift.y()) + 3 * (r.left() + shift.x());
             auto* out = reinterpret_cast<QRgb*>(target.scanLine(y)) + r.left();
-            for (int x = 0; x < r.width(); ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
+            for (int x = 0; x < width; ++x, in += 3) out[x] = qRgb(in[2], in[1], in[0]);
         }
     }
+}
+
+// Looks up width indices into out: eight indices are read as one word and looked up
+// in a row, so that the loop reads memory once a pixel (the table) rather than twice
+// and spends nothing on counting between the stores.
+void LookUpRow(const std::uint8_t* in, QRgb* out, int width, const QRgb (&table)[256]) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= width; x += 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, in + x, 8);
+            out[x] = table[eight & 0xFF];
+            out[x + 1] = table[(eight >> 8) & 0xFF];
+            out[x + 2] = table[(eight >> 16) & 0xFF];
+            out[x + 3] = table[(eight >> 24) & 0xFF];
+            out[x + 4] = table[(eight >> 32) & 0xFF];
+            out[x + 5] = table[(eight >> 40) & 0xFF];
+            out[x + 6] = table[(eight >> 48) & 0xFF];
+            out[x + 7] = table[eight >> 56];
+        }
+    }
+    for (; x < width; ++x) out[x] = table[in[x]];
 }
 
 // Looks colour-table indices (a bitmap of up to 8 bits in its DIB's form) up row by
@@ -50,10 +76,11 @@ bool CopyIndices(Surface& dst, const QPoint& at, const QImage& pixels, const QRe
     QImage& target = *WritableTarget(dst);
     const QPoint shift = from.topLeft() - at;
     for (const QRect& r : DrawableRegion(dst).intersected(QRect(at, from.size()))) {
+        const int width = r.width();
         for (int y = r.top(); y <= r.bottom(); ++y) {
             const std::uint8_t* in = pixels.constScanLine(y + shift.y()) + r.left() + shift.x();
             auto* out = reinterpret_cast<QRgb*>(target.scanLine(y)) + r.left();
-            for (int x = 0; x < r.width(); ++x) out[x] = table[in[x]];
+            LookUpRow(in, out, width, table);
         }
     }
     return true;

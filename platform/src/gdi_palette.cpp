@@ -2,7 +2,9 @@
 // palette's entries into the free systemSlots 10-245 (the 20 static colours stay put),
 // and palette-index colours resolve through the palette of the surface.
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdint>
 
 #include "gdi_state.h"
 #include "internal.h"
@@ -67,13 +69,47 @@ int NearestSlot(const PaletteEntry& e) {
     return best;
 }
 
-int ExactSlot(const PaletteEntry& e) {
-    const auto& sys = systemPalette();
-    for (int i = 0; i < kSystemPaletteSize; ++i) {
-        if (sys.used[static_cast<std::size_t>(i)] && SameColour(sys.entries[static_cast<std::size_t>(i)], e)) return i;
+// The lowest used slot of each colour in the system palette, kept up to date by a
+// realisation as it takes slots: an exact match costs one look-up, not a pass over
+// every slot.
+class ExactSlots {
+public:
+    explicit ExactSlots(const SystemPalette& sys) {
+        keys_.fill(kEmpty);
+        for (int i = 0; i < kSystemPaletteSize; ++i) {
+            if (sys.used[static_cast<std::size_t>(i)]) add(sys.entries[static_cast<std::size_t>(i)], i);
+        }
     }
-    return -1;
-}
+    // The lowest used slot of the entry's colour, or -1.
+    int find(const PaletteEntry& e) const {
+        const std::size_t at = probe(Key(e));
+        return keys_[at] == kEmpty ? -1 : slots_[at];
+    }
+    void add(const PaletteEntry& e, int slot) {
+        const std::uint32_t key = Key(e);
+        const std::size_t at = probe(key);
+        if (keys_[at] == kEmpty || slot < slots_[at]) slots_[at] = static_cast<std::int16_t>(slot);
+        keys_[at] = key;
+    }
+
+private:
+    // Four places a slot: the table never fills and probes stay short.
+    static constexpr int kPlaceBits = 10;
+    static constexpr std::size_t kPlaces = std::size_t{1} << kPlaceBits;
+    static_assert(kPlaces >= 4 * kSystemPaletteSize);
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    static std::uint32_t Key(const PaletteEntry& e) {
+        return static_cast<std::uint32_t>(e.red) | (static_cast<std::uint32_t>(e.green) << 8) |
+               (static_cast<std::uint32_t>(e.blue) << 16);
+    }
+    std::size_t probe(std::uint32_t key) const {
+        std::size_t at = (key * 2654435761u) >> (32 - kPlaceBits);
+        while (keys_[at] != kEmpty && keys_[at] != key) at = (at + 1) % kPlaces;
+        return at;
+    }
+    std::array<std::uint32_t, kPlaces> keys_;
+    std::array<std::int16_t, kPlaces> slots_{};
+};
 
 // Maps the palette into the system palette and returns how many systemSlots changed colour.
 // In the foreground the palette owns every free slot; in the background it may only
@@ -84,6 +120,7 @@ int Realise(Palette& palette, bool foreground) {
     if (foreground) {
         for (int i = kFirstFree; i <= kLastFree; ++i) sys.used[static_cast<std::size_t>(i)] = false;
     }
+    ExactSlots exact(sys);
     int nextFree = kFirstFree;
     auto takeFreeSlot = [&]() -> int {
         while (nextFree <= kLastFree && sys.used[static_cast<std::size_t>(nextFree)]) ++nextFree;
@@ -98,12 +135,13 @@ int Realise(Palette& palette, bool foreground) {
             continue;
         }
         // Equal colours share a slot unless the entry asks for one of its own.
-        int slot = (e.flags & (PC_NOCOLLAPSE | PC_RESERVED)) ? -1 : ExactSlot(e);
+        int slot = (e.flags & (PC_NOCOLLAPSE | PC_RESERVED)) ? -1 : exact.find(e);
         if (slot < 0) {
             slot = takeFreeSlot();
             if (slot >= 0) {
                 sys.entries[static_cast<std::size_t>(slot)] = PaletteEntry{e.red, e.green, e.blue, 0};
                 sys.used[static_cast<std::size_t>(slot)] = true;
+                exact.add(e, slot);
             } else {
                 slot = NearestSlot(e);
             }

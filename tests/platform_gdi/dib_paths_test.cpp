@@ -5,12 +5,15 @@
 // every depth, compression, row order and header form, and for damaged data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/testing.h"
 
 namespace {
 
@@ -149,12 +152,21 @@ const Shape kShapes[] = {
     {"24 bits rows missing", 77, 60, 24, BI_RGB, false, 0, 2000},
     {"8 bits last row cut", 40, 30, 8, BI_RGB, false, 0, 1},
     {"RLE8", 160, 120, 8, BI_RLE8},
+    // Widths that pick out the ways a row is unpacked: 1-bit rows sixteen bytes at a
+    // time and then a byte at a time, 4-bit rows sixteen and four bytes at a time, and
+    // the pixels of a last part byte.
+    {"1 bit wide, odd width", 301, 21, 1, BI_RGB},
+    {"1 bit wide top-down, whole blocks", 256, -9, 1, BI_RGB},
+    {"1 bit one block and a pixel", 129, 5, 1, BI_RGB},
+    {"4 bits top-down", 200, -31, 4, BI_RGB},
+    {"4 bits narrow odd width", 7, 6, 4, BI_RGB},
     {"RLE8 reaching every pixel", 160, 120, 8, BI_RLE8, false, 0, 0, true},
     {"RLE4 reaching every pixel", 61, 40, 4, BI_RLE4, false, 0, 0, true},
     {"RLE8 wide and low", 500, 3, 8, BI_RLE8},
     {"RLE8 short colour table", 45, 33, 8, BI_RLE8, false, 7},
     {"RLE8 cut short", 60, 40, 8, BI_RLE8, false, 0, 333},
     {"RLE4", 133, 99, 4, BI_RLE4},
+    {"RLE4 odd width", 77, 50, 4, BI_RLE4},
     {"RLE4 one pixel", 1, 1, 4, BI_RLE4},
     {"RLE4 cut short", 90, 70, 4, BI_RLE4, false, 0, 101},
     {"RLE8 short runs", 120, 90, 8, BI_RLE8, false, 0, 0, false, true},
@@ -225,6 +237,74 @@ TEST(DibPathsTest, ADeviceBitmapShowsWhatDecodingGives) {
             EXPECT_EQ(PixelsOf(bitmap), expected);
             DeleteObject(bitmap);
         }
+    }
+}
+
+// The same on a processor without AVX2: rows are then unpacked another way.
+TEST(DibPathsTest, WithoutWideVectorInstructionsADeviceBitmapShowsWhatDecodingGives) {
+    struct Restore {
+        ~Restore() { platform::testing::UseWideVectorInstructions(true); }
+    } restore;
+    platform::testing::UseWideVectorInstructions(false);
+    for (const Shape& s : kShapes) {
+        if (s.compression != BI_RGB || s.bitCount > 4) continue;
+        SCOPED_TRACE(s.name);
+        const Bytes dib = MakeDib(s, 4);
+        int w = 0, h = 0;
+        std::vector<std::uint32_t> argb;
+        ASSERT_TRUE(DecodeDib(dib, w, h, argb));
+        std::vector<ColorRef> expected;
+        for (std::uint32_t p : argb) expected.push_back(FromArgb(p));
+        const Hbitmap bitmap = CreateDIBitmap(0, dib);
+        ASSERT_NE(bitmap, 0);
+        EXPECT_EQ(PixelsOf(bitmap), expected);
+        DeleteObject(bitmap);
+    }
+}
+
+// A part of a device bitmap copied anywhere shows the decoded pixels of that part,
+// whatever the form the bitmap keeps: source and destination columns that are not
+// multiples of anything, and parts cut by either edge.
+TEST(DibPathsTest, APartOfADeviceBitmapCopiesTheDecodedPixelsOfThatPart) {
+    struct Part { int sx, sy, w, h, dx, dy; };
+    const Part parts[] = {{3, 5, 250, 17, 2, 1}, {0, 0, 9, 3, 7, 4}, {-4, 2, 300, 50, 0, 0}, {11, 1, 1, 1, 5, 5}};
+    for (const char* name : {"1 bit wide, odd width", "4 bits odd width", "8 bits", "24 bits", "RLE8", "RLE4"}) {
+        const Shape& s = *std::find_if(std::begin(kShapes), std::end(kShapes),
+                                       [&](const Shape& k) { return std::string(k.name) == name; });
+        const Bytes dib = MakeDib(s, 11);
+        int w = 0, h = 0;
+        std::vector<std::uint32_t> argb;
+        ASSERT_TRUE(DecodeDib(dib, w, h, argb));
+        const Hbitmap bitmap = CreateDIBitmap(0, dib);
+        ASSERT_NE(bitmap, 0) << name;
+        for (const Part& p : parts) {
+            SCOPED_TRACE(std::string(name) + " from " + std::to_string(p.sx) + "," + std::to_string(p.sy));
+            constexpr int kTargetW = 320, kTargetH = 64;
+            const Hbitmap target = CreateCompatibleBitmap(0, kTargetW, kTargetH);
+            const Hdc from = CreateCompatibleDC(0), to = CreateCompatibleDC(0);
+            const Hgdiobj oldFrom = SelectObject(from, bitmap), oldTo = SelectObject(to, target);
+            const Hbrush white = CreateSolidBrush(RGB(255, 255, 255));
+            FillRect(to, Rect{0, 0, kTargetW, kTargetH}, white);
+            DeleteObject(white);
+            EXPECT_TRUE(BitBlt(to, p.dx, p.dy, p.w, p.h, from, p.sx, p.sy, SRCCOPY));
+            for (int y = 0; y < kTargetH; ++y) {
+                for (int x = 0; x < kTargetW; ++x) {
+                    const int u = x - p.dx + p.sx, v = y - p.dy + p.sy;
+                    const bool copied = x >= p.dx && x < p.dx + p.w && y >= p.dy && y < p.dy + p.h && u >= 0 && u < w &&
+                                        v >= 0 && v < h;
+                    const ColorRef expected =
+                        copied ? FromArgb(argb[static_cast<std::size_t>(v) * static_cast<std::size_t>(w) + static_cast<std::size_t>(u)])
+                               : RGB(255, 255, 255);
+                    ASSERT_EQ(GetPixel(to, x, y), expected) << x << "," << y;
+                }
+            }
+            SelectObject(from, oldFrom);
+            SelectObject(to, oldTo);
+            DeleteDC(from);
+            DeleteDC(to);
+            DeleteObject(target);
+        }
+        DeleteObject(bitmap);
     }
 }
 

@@ -134,6 +134,66 @@ TEST(PaletteTest, PlainColoursIgnoreThePaletteAndIndicesPastItNameEntryZero) {
     DeleteObject(palette);
 }
 
+TEST(PaletteTest, EqualColoursShareTheLowestSlotThatHoldsThemUnlessAnEntryAsksForItsOwn) {
+    MemorySurface surface(2, 2);
+    const PaletteEntry a{61, 62, 63, 0}, b{71, 72, 73, 0}, c{81, 82, 83, 0};
+    const PaletteEntry ownA{a.red, a.green, a.blue, PC_NOCOLLAPSE};
+    const PaletteEntry grey{192, 192, 192, 0};   // a static colour, slot 7
+    const std::vector<PaletteEntry> front = {a, a, ownA, b, a, grey, ownA};
+    const Hpalette frontPalette = CreatePalette(0x300, front);
+    const Hpalette old = SelectPalette(surface.dc(), frontPalette, false);
+    RealizePalette(surface.dc());
+    // a takes slot 10 and is shared; each entry of its own takes the next free slot.
+    EXPECT_EQ(AsColour(GetSystemPaletteEntry(10)), AsColour(a));
+    EXPECT_EQ(AsColour(GetSystemPaletteEntry(11)), AsColour(a));
+    EXPECT_EQ(AsColour(GetSystemPaletteEntry(12)), AsColour(b));
+    EXPECT_EQ(AsColour(GetSystemPaletteEntry(13)), AsColour(a));
+    for (std::uint16_t i = 0; i < front.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Painted(surface.dc(), PALETTEINDEX(i)), AsColour(front[i]));
+    }
+    {
+        // Another palette realised in the foreground elsewhere takes the slots over; the
+        // shared entries show what slot 10 holds now, the entries of their own theirs.
+        MemorySurface other(2, 2);
+        const std::vector<PaletteEntry> over = {{1, 1, 1, 0}, {2, 2, 2, 0}, {3, 3, 3, 0}, {4, 4, 4, 0}};
+        const Hpalette overPalette = CreatePalette(0x300, over);
+        const Hpalette otherOld = SelectPalette(other.dc(), overPalette, false);
+        RealizePalette(other.dc());
+        const ColorRef expected[] = {RGB(1, 1, 1), RGB(1, 1, 1), RGB(2, 2, 2), RGB(3, 3, 3), RGB(1, 1, 1), AsColour(grey), RGB(4, 4, 4)};
+        for (std::uint16_t i = 0; i < front.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Painted(surface.dc(), PALETTEINDEX(i)), expected[i]);
+        }
+        SelectPalette(other.dc(), otherOld, false);
+        DeleteObject(overPalette);
+    }
+    SelectPalette(surface.dc(), frontPalette, false);
+    RealizePalette(surface.dc());
+
+    // In the background the colours already there are shared and only c takes a slot.
+    const std::vector<PaletteEntry> back = {b, c, a, grey};
+    const Hpalette backPalette = CreatePalette(0x300, back);
+    SelectPalette(surface.dc(), backPalette, true);
+    EXPECT_EQ(RealizePalette(surface.dc()), 1);
+    EXPECT_EQ(AsColour(GetSystemPaletteEntry(14)), AsColour(c));
+    for (std::uint16_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Painted(surface.dc(), PALETTEINDEX(i)), AsColour(back[i]));
+    }
+    // The explicit palette names the slots: a is in 10, 11 and 13, b in 12.
+    const Hpalette explicitPalette = CreatePalette(0x300, ExplicitEntries());
+    SelectPalette(surface.dc(), explicitPalette, false);
+    RealizePalette(surface.dc());
+    EXPECT_EQ(Painted(surface.dc(), PALETTEINDEX(13)), AsColour(a));
+    EXPECT_EQ(Painted(surface.dc(), PALETTEINDEX(14)), AsColour(c));
+
+    SelectPalette(surface.dc(), old, false);
+    DeleteObject(explicitPalette);
+    DeleteObject(frontPalette);
+    DeleteObject(backPalette);
+}
+
 TEST(PaletteTest, ABackgroundPaletteDoesNotTakeSlotsFromTheForegroundOne) {
     MemorySurface surface(2, 2);
     std::vector<PaletteEntry> front;   // enough distinct colours to fill every free slot

@@ -74,6 +74,11 @@ void ClearModalRecords();
 // after ShutdownPlatform): the 256-colour palette display.
 void SetPaletteDevice(bool palette);
 
+// ---- the processor ----
+// false: pixel rows are unpacked with the instructions every x86-64 processor has,
+// as on one without AVX2; true (the default): with AVX2 where the processor has it.
+void UseWideVectorInstructions(bool use);
+
 // ---- memory ----
 // Makes the next n GlobalAlloc / GlobalReAlloc calls fail.
 void FailNextAllocations(int n);
