@@ -4,7 +4,9 @@
 // The *FreshProcess ones start a new process for every round (show_probe), for the
 // program and for its anchor alike, as a user meets them: a cold allocator for the
 // first slide, and then F4 in the running program. Each reports the medians and
-// their ratio to the anchor measured in the same run.
+// their ratio to the anchor measured in the same run. A slide shown is timed until
+// the program is idle again (its window painted, nothing left pending), against Qt
+// showing the picture in a window until Qt is idle.
 //
 //   QT_QPA_PLATFORM=offscreen bench_presentation
 #include <benchmark/benchmark.h>
@@ -222,7 +224,7 @@ void BM_ShowSlideFreshProcess(benchmark::State& state) {
     std::ofstream(dir / "MODEMS.INI") << "[Devices]\nCOM1=memory:bench-line\n";
 
     Rounds rounds;
-    std::vector<double> firstRatios, f4Ratios;
+    std::vector<double> firstRatios, f4Ratios, f4ImageRatios;
     for (auto _ : state) {
         const Readings ours = RunProbe("cd " + dir.string() + " && " + Probe() + " ours-show " + prs.string() + " " +
                                        std::to_string(kF4Presses));
@@ -230,27 +232,37 @@ void BM_ShowSlideFreshProcess(benchmark::State& state) {
             state.SkipWithError("the program did not show the slide");
             return;
         }
-        const Readings qt = RunProbe(Probe() + " qt-show " + (dir / (base + "_a.bmp")).string() + " " +
-                                     (dir / (base + "_b.bmp")).string() + " " +
-                                     std::to_string(static_cast<int>(ours.at("client_w"))) + " " +
-                                     std::to_string(static_cast<int>(ours.at("client_h"))) + " " +
-                                     std::to_string(kF4Presses));
-        if (qt.count("shown") == 0 || qt.at("shown") != 1) {
+        const std::string qtArgs = (dir / (base + "_a.bmp")).string() + " " + (dir / (base + "_b.bmp")).string() + " " +
+                                   std::to_string(static_cast<int>(ours.at("client_w"))) + " " +
+                                   std::to_string(static_cast<int>(ours.at("client_h"))) + " " +
+                                   std::to_string(kF4Presses);
+        const Readings qt = RunProbe(Probe() + " qt-window " + qtArgs);
+        const Readings qtImage = RunProbe(Probe() + " qt-show " + qtArgs);
+        if (qt.count("shown") == 0 || qt.at("shown") != 1 || qtImage.count("shown") == 0 || qtImage.at("shown") != 1) {
             state.SkipWithError("Qt did not load the picture");
             return;
         }
         rounds.add("ours_", ours);
         rounds.add("qt_", qt);
+        rounds.add("qt_image_", qtImage);
         firstRatios.push_back(ours.at("first_ms") / qt.at("first_ms"));
         f4Ratios.push_back(ours.at("next_ms") / qt.at("next_ms"));
+        f4ImageRatios.push_back(ours.at("next_ms") / qtImage.at("next_ms"));
         state.SetIterationTime(ours.at("first_ms") / 1000);
     }
+    // Until idle on both sides (the comparison), beside the program's times until
+    // the call returned (*_returned_ms) and Qt's load and draw into an image with no
+    // window (qt_image_*).
     state.counters["first_ms"] = rounds.median("ours_first_ms");
+    state.counters["first_returned_ms"] = rounds.median("ours_first_returned_ms");
     state.counters["qt_first_ms"] = rounds.median("qt_first_ms");
     state.counters["first_x_qt"] = Median(firstRatios);
     state.counters["f4_ms"] = rounds.median("ours_next_ms");
+    state.counters["f4_returned_ms"] = rounds.median("ours_next_returned_ms");
     state.counters["qt_next_ms"] = rounds.median("qt_next_ms");
+    state.counters["qt_image_next_ms"] = rounds.median("qt_image_next_ms");
     state.counters["f4_x_qt"] = Median(f4Ratios);
+    state.counters["f4_x_qt_image"] = Median(f4ImageRatios);
     state.counters["first_faults"] = rounds.median("ours_first_faults");
     state.counters["qt_first_faults"] = rounds.median("qt_first_faults");
     state.counters["f4_faults"] = rounds.median("ours_next_faults");

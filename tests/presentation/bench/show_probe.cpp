@@ -5,6 +5,7 @@
 //
 //   show_probe ours-show FILE.PRS CHANGES      first slide, then CHANGES presses of F4
 //   show_probe qt-show A.BMP B.BMP W H CHANGES  QImage load + drawImage onto W x H
+//   show_probe qt-window A.BMP B.BMP W H CHANGES  QImage load, shown in a W x H window
 //   show_probe ours-select FILE.PRS            Select Slide until the dialog is up
 //   show_probe ours-thumbs FILE.PRS            the dialog's thumbnails of every slide
 //   show_probe qt-thumbs N A.BMP...            QImage load + scaled 132 x 99, N times
@@ -17,9 +18,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -85,6 +88,10 @@ int OursShow(int argc, char** argv) {
     platform::Rect client;
     platform::GetClientRect(window, client);
 
+    // Each change is timed until the program is idle again: what the call left to the
+    // loop (the window's paint, posted messages) is part of the change the user waits
+    // for. The *_returned_ms readings end when the call returned, for comparison.
+
     // The first slide: what showing a presentation's first slide costs.
     long faults = Faults();
     auto start = Clock::now();
@@ -94,22 +101,26 @@ int OursShow(int argc, char** argv) {
     const long readFaults = Faults() - faults;
     app::State().imageShown =
         loaded && presentation::ShowImage(window, 0, app::State().presentation.slideCount, name, 1) == 1;
+    const double firstReturned = Ms(start);
+    platform::testing::ProcessPendingMessages();
     const double first = Ms(start);
     const long firstFaults = Faults() - faults;
-    platform::testing::ProcessPendingMessages();
 
     // Then F4 as the user presses it: release, next slide read, decoded and drawn.
     std::vector<double> times;
+    std::vector<double> returned;
     std::vector<double> faultCounts;
     for (int i = 0; i < changes; ++i) {
         faults = Faults();
         start = Clock::now();
         platform::testing::KeyStroke(window, platform::VK_F4);
+        returned.push_back(Ms(start));
+        platform::testing::ProcessPendingMessages();
         times.push_back(Ms(start));
         faultCounts.push_back(static_cast<double>(Faults() - faults));
-        platform::testing::ProcessPendingMessages();
     }
-    std::printf("read_ms=%.4f read_faults=%ld ", read, readFaults);
+    std::printf("read_ms=%.4f read_faults=%ld first_returned_ms=%.4f next_returned_ms=%.4f ", read, readFaults,
+                firstReturned, Median(returned));
     std::printf("first_ms=%.4f first_faults=%ld next_ms=%.4f next_faults=%.0f client_w=%d client_h=%d shown=%d\n",
                 first, firstFaults, Median(times), Median(faultCounts), client.width(), client.height(),
                 app::State().imageShown ? 1 : 0);
@@ -143,8 +154,80 @@ int QtShow(int argc, char** argv) {
         times.push_back(Ms(start));
         faultCounts.push_back(static_cast<double>(Faults() - faults));
     }
-        std::printf("first_ms=%.4f first_faults=%ld next_ms=%.4f next_faults=%.0f shown=%d\n", first, firstFaults,
+    std::printf("first_ms=%.4f first_faults=%ld next_ms=%.4f next_faults=%.0f shown=%d\n", first, firstFaults,
                 Median(times), Median(faultCounts), ok ? 1 : 0);
+    return 0;
+}
+
+// A window that shows one picture at its natural size from its top-left corner,
+// light grey beside it, as the program's main window does.
+class PictureWindow : public QWidget {
+public:
+    PictureWindow() { setAttribute(Qt::WA_OpaquePaintEvent); }
+    void Show(QImage next) {
+        picture_ = std::move(next);
+        update();
+    }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        ++paints;
+        QPainter painter(this);
+        painter.drawImage(e->rect().topLeft(), picture_, e->rect());
+        const QRegion beside = QRegion(e->rect()) - QRegion(picture_.rect());
+        for (const QRect& r : beside) painter.fillRect(r, Qt::lightGray);
+    }
+
+private:
+    QImage picture_;
+};
+
+// Qt's event processing until nothing is left, as the program's pump runs it.
+void QtIdle() {
+    for (int i = 0; i < 2; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+// The anchor of a slide change until the user sees it: the picture loaded into a
+// QImage and shown in a window of the program's client size, timed until Qt is idle
+// again (its paint done).
+int QtWindow(int argc, char** argv) {
+    if (argc < 7) return 2;
+    int qtArgc = 1;
+    QApplication qt(qtArgc, argv);
+    PictureWindow window;
+    window.resize(std::atoi(argv[4]), std::atoi(argv[5]));
+    window.show();
+    QtIdle();
+    const int changes = std::atoi(argv[6]);
+    auto show = [&](const char* file) {
+        QImage picture(QString::fromLocal8Bit(file));
+        const bool ok = !picture.isNull();
+        window.Show(std::move(picture));
+        QtIdle();
+        return ok;
+    };
+    long faults = Faults();
+    auto start = Clock::now();
+    const bool ok = show(argv[2]);
+    const double first = Ms(start);
+    const long firstFaults = Faults() - faults;
+    const int paintsBefore = window.paints;
+    std::vector<double> times;
+    std::vector<double> faultCounts;
+    for (int i = 0; i < changes; ++i) {
+        faults = Faults();
+        start = Clock::now();
+        show(argv[i % 2 ? 2 : 3]);
+        times.push_back(Ms(start));
+        faultCounts.push_back(static_cast<double>(Faults() - faults));
+    }
+    std::printf("first_ms=%.4f first_faults=%ld next_ms=%.4f next_faults=%.0f paints_a_change=%.2f shown=%d\n", first,
+                firstFaults, Median(times), Median(faultCounts),
+                changes ? static_cast<double>(window.paints - paintsBefore) / changes : 0, ok ? 1 : 0);
     return 0;
 }
 
@@ -263,6 +346,7 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     if (mode == "ours-show") return OursShow(argc, argv);
     if (mode == "qt-show") return QtShow(argc, argv);
+    if (mode == "qt-window") return QtWindow(argc, argv);
     if (mode == "ours-select") return OursSelect(argc, argv);
     if (mode == "ours-thumbs") return OursThumbs(argc, argv);
     if (mode == "qt-thumbs") return QtThumbs(argc, argv);
