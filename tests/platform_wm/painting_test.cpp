@@ -139,6 +139,81 @@ TEST_F(Painting, ClientGrownBackShowsWhiteInTheRegainedStrip) {
     }
 }
 
+// A window's own scroll bars hidden and shown within one message (a slide change):
+// every change of the client area is announced with WM_SIZE, but an area that ends at
+// the size it was painted at owes no repaint of what it kept, only of what it regained.
+TEST_F(Painting, ScrollBarsThatEndAsTheyBeganLeaveOnlyTheRegainedPartToPaint) {
+    constexpr int kBar = 17;
+    struct Step { int bar; bool shown; };
+    struct Case {
+        const char* name;
+        bool barsBefore;
+        std::vector<Step> steps;
+        int sizeMessages;
+        int paints;
+        bool keptUntouched;   // the part of the client area kept throughout still shows black
+    };
+    const Case cases[] = {
+        {"hidden and shown again", true, {{SB_VERT, false}, {SB_HORZ, false}, {SB_HORZ, true}, {SB_VERT, true}}, 4, 0, true},
+        {"shown and hidden again", false, {{SB_HORZ, true}, {SB_VERT, true}, {SB_VERT, false}, {SB_HORZ, false}}, 4, 1, true},
+        {"hidden, shown again in the other order", true, {{SB_HORZ, false}, {SB_VERT, false}, {SB_VERT, true}, {SB_HORZ, true}}, 4, 0, true},
+        {"one hidden for good", true, {{SB_VERT, false}}, 1, 1, false},
+        {"one hidden and shown again", true, {{SB_VERT, false}, {SB_VERT, true}}, 2, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int range = c.barsBefore ? 50 : 0;
+        SetScrollRange(window, SB_HORZ, 0, range, true);
+        SetScrollRange(window, SB_VERT, 0, range, true);
+        pt::ProcessPendingMessages();
+        Rect before;
+        GetClientRect(window, before);
+        ASSERT_EQ(before, c.barsBefore ? (Rect{0, 0, 200 - kBar, 100 - kBar}) : (Rect{0, 0, 200, 100}));
+        wmtest::FillBlack(window, before);
+        Rec().log.clear();
+
+        for (const Step& step : c.steps) SetScrollRange(window, step.bar, 0, step.shown ? 50 : 0, true);
+        EXPECT_EQ(Rec().Count(WM_SIZE), c.sizeMessages) << "each change of the client area is announced";
+        pt::ProcessPendingMessages();
+        EXPECT_EQ(Rec().Count(WM_PAINT), c.paints);
+        EXPECT_EQ(Rec().Count(WM_ERASEBKGND), c.paints);
+        Rect after;
+        GetClientRect(window, after);
+        const ColorRef kept = c.keptUntouched ? kBlack : kGrey;
+        EXPECT_EQ(PixelOf(window, 0, 0), kept);
+        EXPECT_EQ(PixelOf(window, 200 - kBar - 1, 100 - kBar - 1), kept);
+        if (after.width() > 200 - kBar) {
+            EXPECT_EQ(PixelOf(window, after.width() - 1, 0), kGrey) << "the regained strip is painted";
+        }
+        if (after.height() > 100 - kBar) {
+            EXPECT_EQ(PixelOf(window, 0, after.height() - 1), kGrey) << "the regained strip is painted";
+        }
+    }
+}
+
+// What was waiting to be painted before the bars came and went is still painted, and
+// only that; an invalidation while they are away counts as well.
+TEST_F(Painting, InvalidPartsSurviveScrollBarsThatEndAsTheyBegan) {
+    SetScrollRange(window, SB_HORZ, 0, 50, true);
+    SetScrollRange(window, SB_VERT, 0, 50, true);
+    pt::ProcessPendingMessages();
+    wmtest::FillBlack(window, Rect{0, 0, 183, 83});
+    const Rect early{10, 10, 20, 20};
+    const Rect meanwhile{100, 40, 110, 50};
+    InvalidateRect(window, &early, true);
+    SetScrollRange(window, SB_VERT, 0, 0, true);
+    SetScrollRange(window, SB_HORZ, 0, 0, true);
+    InvalidateRect(window, &meanwhile, true);
+    SetScrollRange(window, SB_HORZ, 0, 50, true);
+    SetScrollRange(window, SB_VERT, 0, 50, true);
+    Rec().log.clear();
+    pt::ProcessPendingMessages();
+    EXPECT_EQ(Rec().Count(WM_ERASEBKGND), 1);
+    EXPECT_EQ(PixelOf(window, 15, 15), kGrey);
+    EXPECT_EQ(PixelOf(window, 105, 45), kGrey);
+    EXPECT_EQ(PixelOf(window, 50, 30), kBlack) << "nothing else is repainted";
+}
+
 TEST_F(Painting, BusyWaitShowsWhatIsDrawnAndPaintsOnlyAfterwards) {
     InvalidateRect(window, nullptr, true);
     wmtest::FillBlack(window, Rect{0, 0, 200, 100});   // drawn straight after showing, like a title picture

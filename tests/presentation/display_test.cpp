@@ -5,6 +5,8 @@
 #include "app/shell.h"
 #include "app/state.h"
 #include "platform/gdi.h"
+#include "platform/testing.h"
+#include "platform/testing_wm.h"
 #include "platform/window.h"
 #include "presentation/display.h"
 #include "presentation_env.h"
@@ -157,6 +159,80 @@ TEST_F(DisplayTest, ReleasingRemovesTheViewAndTheBarsAndDropsTheSlidePixels) {
     const std::size_t blocks = platform::GlobalBlockCount();
     presentation::ReleaseShownImage(window_, 0, 1);
     EXPECT_EQ(platform::GlobalBlockCount(), blocks);
+}
+
+// F4 with the main window's messages watched from the key press until the program is
+// idle again, and what the client area shows then beside what a full repaint shows.
+class SlideChangeTest : public DisplayTest {
+protected:
+    struct Seen {
+        int erases = 0;
+        int paints = 0;
+        std::vector<std::pair<int, int>> sizes;   // WM_SIZE, in order
+    };
+    Seen PressF4() {
+        Seen seen;
+        platform::testing::WatchMessages([&](platform::Hwnd h, platform::Message m, platform::WParam, platform::LParam l) {
+            if (h != window_) return;
+            if (m == platform::WM_ERASEBKGND) ++seen.erases;
+            if (m == platform::WM_PAINT) ++seen.paints;
+            if (m == platform::WM_SIZE) seen.sizes.emplace_back(platform::LOWORD(l), platform::HIWORD(l));
+        });
+        platform::testing::KeyStroke(window_, platform::VK_F4);
+        platform::testing::ProcessPendingMessages();
+        platform::testing::WatchMessages(nullptr);
+        return seen;
+    }
+    std::vector<platform::ColorRef> ClientPixels() {
+        const platform::Rect r = Client();
+        const platform::Hdc hdc = platform::GetDC(window_);
+        std::vector<platform::ColorRef> pixels;
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < r.width(); ++x) pixels.push_back(platform::GetPixel(hdc, x, y));
+        platform::ReleaseDC(window_, hdc);
+        return pixels;
+    }
+    std::vector<platform::ColorRef> RepaintedPixels() {
+        platform::InvalidateRect(window_, nullptr, true);
+        platform::testing::ProcessPendingMessages();
+        return ClientPixels();
+    }
+};
+
+// Both slides are larger than the client area: the bars go with the old slide and come
+// back with the new one, and the client area ends as it began. Every step is announced
+// as before, but the area is erased once, by the change itself, and not again by the
+// loop; what it shows is what a full repaint shows.
+TEST_F(SlideChangeTest, NextSlideOfTheSameAreaIsErasedOnceAndShowsWhatARepaintShows) {
+    OpenSlides({SixteenColourSlide(900, 700, "ONE.BMP"), SixteenColourSlide(700, 500, "TWO.BMP")});
+    platform::testing::ProcessPendingMessages();
+    const platform::Rect before = Client();
+    ASSERT_EQ(before, (platform::Rect{0, 0, 300 - 17, 200 - 17}));
+    const Seen seen = PressF4();
+    EXPECT_EQ(Title(), "PC Corvane 1.1   Image - TWO.BMP  Slide 2 of 2");
+    EXPECT_EQ(Client(), before);
+    EXPECT_EQ(seen.sizes, (std::vector<std::pair<int, int>>{{300, 183}, {300, 200}, {300, 183}, {283, 183}}));
+    EXPECT_EQ(seen.erases, 1);
+    EXPECT_EQ(seen.paints, 0);
+    EXPECT_EQ(Shown(37, 20), SixteenColourAt(37, 20));
+    const std::vector<platform::ColorRef> shown = ClientPixels();
+    EXPECT_TRUE(shown == RepaintedPixels());
+}
+
+// A slide that needs no bars after one that had both: the client area really grows, and
+// the loop repaints it as for any change of size.
+TEST_F(SlideChangeTest, NextSlideThatChangesTheAreaIsRepaintedByTheLoop) {
+    OpenSlides({SixteenColourSlide(900, 700, "ONE.BMP"), SixteenColourSlide(40, 24, "TWO.BMP")});
+    platform::testing::ProcessPendingMessages();
+    const Seen seen = PressF4();
+    EXPECT_EQ(Client(), (platform::Rect{0, 0, 300, 200}));
+    EXPECT_EQ(seen.sizes, (std::vector<std::pair<int, int>>{{300, 183}, {300, 200}}));
+    EXPECT_EQ(seen.paints, 1);
+    EXPECT_EQ(seen.erases, 2);
+    EXPECT_EQ(Shown(39, 23), SixteenColourAt(39, 23));
+    EXPECT_EQ(Shown(299, 199), platform::RGB(192, 192, 192)) << "where the bars were";
+    const std::vector<platform::ColorRef> shown = ClientPixels();
+    EXPECT_TRUE(shown == RepaintedPixels());
 }
 
 TEST_F(DisplayTest, ADamagedDibBuildsNoViewAndKeepsThePalette) {

@@ -26,6 +26,9 @@ void AdvanceClock(std::uint32_t ms);
 // ---- the message queue ----
 // Dispatches posted messages and Qt events until none is left (does not wait).
 void ProcessPendingMessages();
+// Shows every message a window procedure is about to get, sent or dispatched, to
+// watcher first; an empty function stops it.
+void WatchMessages(std::function<void(Hwnd hwnd, Message msg, WParam wParam, LParam lParam)> watcher);
 
 // ---- modal answers ----
 // With the modal seam on, message boxes, file dialogs and dialogs never wait for a

@@ -12,8 +12,8 @@
 namespace platform::testing {
 
 // Destroys every window, empties the message queue, kills all timers, forgets the
-// queued modal answers and records, focus and capture. Classes and registered
-// resources stay.
+// queued modal answers and records, focus and capture, and stops a message watcher.
+// Classes and registered resources stay.
 void ResetWindowManager();
 
 // Every window that exists now (top-level, owned and child windows, dialogs).

@@ -15,6 +15,7 @@ bool g_quitPosted = false;
 int g_quitCode = 0;
 int g_modalDepth = 0;
 std::vector<QPointer<QWidget>> g_retired;
+std::function<void(Hwnd, Message, WParam, LParam)> g_watcher;
 
 }  // namespace
 
@@ -112,6 +113,7 @@ using namespace wm;
 LResult SendMessage(Hwnd hwnd, Message msg, WParam wParam, LParam lParam) {
     Window* w = FindWindow(hwnd);
     if (!w || !w->proc) return 0;
+    if (g_watcher) g_watcher(hwnd, msg, wParam, lParam);
     return w->proc(hwnd, msg, wParam, lParam);
 }
 
@@ -182,6 +184,8 @@ LResult CallWindowProc(WndProc proc, Hwnd hwnd, Message msg, WParam wParam, LPar
 }  // namespace platform
 
 namespace platform::testing {
+
+void WatchMessages(std::function<void(Hwnd, Message, WParam, LParam)> watcher) { g_watcher = std::move(watcher); }
 
 void ProcessPendingMessages() {
     using namespace platform::wm;

@@ -98,6 +98,7 @@ void ResizeBacking(Window& w, QSize size) {
     }
     const QSize old = w.backing->size();
     if (old == size) return;
+    if (!w.unpaintedResize) w.unpaintedResize = Window::UnpaintedResize{old, w.invalid, w.erasePending};
     // Keep what was shown, on white where the area grew; the program repaints the
     // whole client area.
     if (StoreTakes(w, size)) {
@@ -118,9 +119,23 @@ void ResizeBacking(Window& w, QSize size) {
         *w.backing = resized;
         w.backingStore = std::move(store);
     }
-    w.invalid = QRegion(QRect(QPoint(0, 0), size));
-    w.erasePending = true;
-    ScheduleRepaint(w, w.invalid);
+    const QRect area(QPoint(0, 0), size);
+    Window::UnpaintedResize& since = *w.unpaintedResize;
+    const QRegion gained = QRegion(area) - QRegion(QRect(QPoint(0, 0), old));
+    since.invalid = since.invalid.intersected(area) + gained;
+    since.erase = since.erase || !gained.isEmpty();
+    if (size == since.from) {
+        // Back at the size of its last paint (scroll bars hidden and shown again while
+        // a slide changes): what was painted at that size still stands; only what was
+        // invalid then, and what the area regained on white, is painted.
+        w.invalid = since.invalid;
+        w.erasePending = since.erase && !w.invalid.isEmpty();
+        w.unpaintedResize.reset();
+    } else {
+        w.invalid = QRegion(area);
+        w.erasePending = true;
+    }
+    ScheduleRepaint(w, QRegion(area));
 }
 
 void CloseSurfacesOf(Window& w) {
@@ -164,6 +179,7 @@ void PaintRequested(Window& w) {
         if (again && again->paintGeneration == generation) {
             again->invalid = QRegion();
             again->erasePending = false;
+            again->unpaintedResize.reset();
         }
     }
     if (Window* again = FindWindow(hwnd); again && IsDialog(*again)) DrawGroupBoxes(*again);
@@ -196,6 +212,10 @@ bool InvalidateRect(Hwnd hwnd, const Rect* r, bool erase) {
     if (region.isEmpty()) return true;
     w->invalid += region;
     if (erase) w->erasePending = true;
+    if (w->unpaintedResize) {
+        w->unpaintedResize->invalid += region;
+        if (erase) w->unpaintedResize->erase = true;
+    }
     ScheduleRepaint(*w, region);
     return true;
 }
@@ -205,6 +225,7 @@ bool ValidateRect(Hwnd hwnd, const Rect* r) {
     if (!w) return false;
     if (r) w->invalid -= QRegion(ToQRect(*r));
     else w->invalid = QRegion();
+    w->unpaintedResize.reset();
     if (w->invalid.isEmpty()) w->erasePending = false;
     ++w->paintGeneration;
     return true;
@@ -234,6 +255,8 @@ bool ScrollWindow(Hwnd hwnd, int dx, int dy, const Rect* scroll, const Rect* cli
     const QRect clipArea = clip ? ToQRect(*clip).intersected(area) : source;
     if (source.isEmpty() || (dx == 0 && dy == 0)) return true;
 
+    // The pixels move: what was painted before a size change no longer stands as it was.
+    w->unpaintedResize.reset();
     const QImage moved = w->backing->copy(source);
     {
         QPainter p(w->backing.get());
@@ -258,6 +281,7 @@ Hdc BeginPaint(Hwnd hwnd, PaintStruct& ps) {
     const bool erase = w->erasePending;
     w->invalid = QRegion();
     w->erasePending = false;
+    w->unpaintedResize.reset();
     ++w->paintGeneration;
     // An empty clip means "no clip" to the drawing layer; nothing invalid must mean
     // nothing drawable, so an empty region becomes one outside the image.

@@ -42,6 +42,7 @@ WindowScrollBar* BarOf(Hwnd hwnd, int bar) {
 }  // namespace
 
 void ResetWindowManager() {
+    WatchMessages(nullptr);
     CloseDocumentWindow();
     DestroyAllWindows();
     ResetQueue();

@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,16 @@ struct Window {
 
     QRegion invalid;
     bool erasePending = false;
+    // The client area changed size since it was last painted: the size it had then,
+    // and what would be left to paint had it kept that size (what was invalid, and
+    // what the area gained meanwhile, both cut to the area as it is now). An area
+    // that comes back to that size owes only this; any other size owes a full repaint.
+    struct UnpaintedResize {
+        QSize from;
+        QRegion invalid;
+        bool erase = false;
+    };
+    std::optional<UnpaintedResize> unpaintedResize;
     unsigned paintGeneration = 0;    // counts BeginPaint / ValidateRect calls
     std::vector<Hdc> surfaces;       // open surfaces drawing into backing
 
