@@ -54,7 +54,7 @@ LResult DefWindowProc(Hwnd hwnd, Message msg, WParam wParam, LParam lParam) {
         const WParam kind = w->state == ShowState::Minimized   ? SIZE_MINIMIZED
                             : w->state == ShowState::Maximized ? SIZE_MAXIMIZED
                                                                : SIZE_RESTORED;
-        if (w->client) w->clientSize = w->client->size();
+        if (w->client) w->clientSize = ClientSize(*w);
         SendMessage(hwnd, WM_SIZE, kind,
                     MAKELONG(static_cast<std::uint16_t>(client.width()), static_cast<std::uint16_t>(client.height())));
         return 0;

@@ -5,6 +5,8 @@
 // manager the frame is empty and outer = inner). Every change, whoever caused it,
 // is reported once: the report remembers what was last told to the program, so a
 // handler that sets the same position again changes nothing and hears nothing.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMargins>
@@ -109,7 +111,60 @@ int OwnFrameWidth(const Window& w) {
     return w.host && (w.style & WS_CAPTION) == WS_DLGFRAME ? kDialogFrameWidth : 0;
 }
 
-void LayoutHost(Window& w) {
+namespace {
+
+std::vector<Hwnd> g_layoutsPending;
+const QEvent::Type kApplyLayoutEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// The widgets of the client area and of the window's own bars where the layout put them,
+// with the ranges and positions the program set.
+void ApplyLayout(Window& w) {
+    w.layoutPending = false;
+    std::erase(g_layoutsPending, w.hwnd);
+    if (!w.client) return;
+    w.client->setGeometry(w.layout.client);
+    for (int bar : {SB_VERT, SB_HORZ}) {
+        const ScrollBarState& s = w.bars[bar];
+        if (!s.bar) continue;
+        s.bar->setGeometry(w.layout.bars[bar]);
+        s.bar->setRange(std::min(s.minPos, s.maxPos), std::max(s.minPos, s.maxPos));
+        s.bar->setValue(s.pos);
+        s.bar->setVisible(s.shown);
+    }
+}
+
+}  // namespace
+
+void ApplyLayoutLater(Window& w) {
+    if (w.layoutPending || !w.host) return;
+    w.layoutPending = true;
+    g_layoutsPending.push_back(w.hwnd);
+    // Posted events come before Qt's paints, in every event loop (a message box's too).
+    QCoreApplication::postEvent(w.host, new QEvent(kApplyLayoutEvent));
+}
+
+bool IsApplyLayoutEvent(const QEvent* e) { return e->type() == kApplyLayoutEvent; }
+
+void ApplyLayoutNow(Window& w) {
+    if (w.layoutPending) ApplyLayout(w);
+}
+
+void ApplyPendingLayouts() {
+    while (!g_layoutsPending.empty()) {
+        const Hwnd h = g_layoutsPending.front();
+        Window* w = FindWindow(h);
+        if (w && w->layoutPending) ApplyLayout(*w);   // which takes it off the list
+        else std::erase(g_layoutsPending, h);
+    }
+}
+
+QSize ClientSize(const Window& w) {
+    if (w.host && w.client) return w.layout.client.size();
+    if (w.client) return w.client->size();
+    return w.frame ? w.frame->size() : QSize();
+}
+
+void LayoutHost(Window& w, bool widgetsNow) {
     if (!w.host || !w.client) return;
     // The frame the window draws itself is the outermost part of it.
     const int frame = OwnFrameWidth(w);
@@ -133,16 +188,12 @@ void LayoutHost(Window& w) {
     const int hh = hShown ? kScrollBarThickness : 0;
     const int cw = std::max(0, width - vw);
     const int ch = std::max(0, height - (top - frame) - hh);
-    w.client->setGeometry(left, top, cw, ch);
-    if (w.bars[SB_VERT].bar) {
-        w.bars[SB_VERT].bar->setGeometry(left + width - vw, top, vw, ch);
-        w.bars[SB_VERT].bar->setVisible(vShown);
-    }
-    if (w.bars[SB_HORZ].bar) {
-        w.bars[SB_HORZ].bar->setGeometry(left, top + ch, cw, hh);
-        w.bars[SB_HORZ].bar->setVisible(hShown);
-    }
+    w.layout.client = QRect(left, top, cw, ch);
+    w.layout.bars[SB_VERT] = QRect(left + width - vw, top, vw, ch);
+    w.layout.bars[SB_HORZ] = QRect(left, top + ch, cw, hh);
     ResizeBacking(w, QSize(cw, ch));
+    if (widgetsNow) ApplyLayout(w);
+    else ApplyLayoutLater(w);
 }
 
 void ReportGeometry(Hwnd hwnd) {
@@ -169,8 +220,8 @@ void ReportGeometry(Hwnd hwnd) {
         SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LParam>(&wp));
         return;
     }
-    if (w->client && w->client->size() != w->clientSize) {
-        w->clientSize = w->client->size();
+    if (w->client && ClientSize(*w) != w->clientSize) {
+        w->clientSize = ClientSize(*w);
         SendMessage(hwnd, WM_SIZE, SizeKind(*w),
                     MAKELONG(static_cast<std::uint16_t>(w->clientSize.width()), static_cast<std::uint16_t>(w->clientSize.height())));
     }
@@ -264,9 +315,9 @@ bool GetWindowRect(Hwnd hwnd, Rect& r) {
 bool GetClientRect(Hwnd hwnd, Rect& r) {
     Window* w = FindWindow(hwnd);
     if (!w) return false;
-    const QWidget* area = w->client ? static_cast<QWidget*>(w->client) : w->frame.data();
-    if (!area) return false;
-    r = Rect{0, 0, static_cast<std::int16_t>(area->width()), static_cast<std::int16_t>(area->height())};
+    if (!w->client && !w->frame) return false;
+    const QSize size = ClientSize(*w);
+    r = Rect{0, 0, static_cast<std::int16_t>(size.width()), static_cast<std::int16_t>(size.height())};
     return true;
 }
 

@@ -46,6 +46,7 @@ void ResetQueue() {
 
 void PumpQt(bool wait) {
     if (!QCoreApplication::instance()) return;
+    ApplyPendingLayouts();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(wait ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
 }

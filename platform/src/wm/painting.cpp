@@ -232,6 +232,7 @@ bool ValidateRect(Hwnd hwnd, const Rect* r) {
 }
 
 bool UpdateWindow(Hwnd hwnd) {
+    ApplyPendingLayouts();
     Window* w = FindWindow(hwnd);
     if (!w) return false;
     if (!w->invalid.isEmpty()) PaintRequested(*w);

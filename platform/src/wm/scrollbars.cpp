@@ -23,8 +23,22 @@ ScrollBarState* BarState(Hwnd hwnd, int bar) {
 void ShowBar(Window& w, int bar, bool shown) {
     if (w.bars[bar].shown == shown) return;
     w.bars[bar].shown = shown;
-    LayoutHost(w);
+    LayoutHost(w, false);
     ReportGeometry(w.hwnd);
+}
+
+// The bar's widget shows the state: a control's at once, a window's own bars when Qt
+// next runs (a slide change hides them and shows them again, which the screen need
+// not see).
+void ShowBarState(Hwnd hwnd, int bar, ScrollBarState& s) {
+    if (!s.bar) return;
+    s.bar->programPos = s.pos;
+    if (bar != SB_CTL) {
+        if (Window* w = FindWindow(hwnd)) ApplyLayoutLater(*w);
+        return;
+    }
+    s.bar->setRange(std::min(s.minPos, s.maxPos), std::max(s.minPos, s.maxPos));
+    s.bar->setValue(s.pos);
 }
 
 }  // namespace
@@ -55,10 +69,7 @@ int SetScrollPos(Hwnd hwnd, int bar, int pos, bool) {
     if (!s) return 0;
     const int old = s->pos;
     s->pos = std::clamp(pos, std::min(s->minPos, s->maxPos), std::max(s->minPos, s->maxPos));
-    if (s->bar) {
-        s->bar->programPos = s->pos;
-        s->bar->setValue(s->pos);
-    }
+    ShowBarState(hwnd, bar, *s);
     return old;
 }
 
@@ -73,11 +84,7 @@ void SetScrollRange(Hwnd hwnd, int bar, int minPos, int maxPos, bool) {
     s->minPos = minPos;
     s->maxPos = maxPos;
     s->pos = std::clamp(s->pos, std::min(minPos, maxPos), std::max(minPos, maxPos));
-    if (s->bar) {
-        s->bar->setRange(std::min(minPos, maxPos), std::max(minPos, maxPos));
-        s->bar->programPos = s->pos;
-        s->bar->setValue(s->pos);
-    }
+    ShowBarState(hwnd, bar, *s);
     if (bar != SB_CTL) {
         Window* w = FindWindow(hwnd);
         if (w) ShowBar(*w, bar, minPos != maxPos);

@@ -32,6 +32,7 @@ QWidget* WidgetOf(Hwnd hwnd) {
 }
 
 WindowScrollBar* BarOf(Hwnd hwnd, int bar) {
+    ApplyPendingLayouts();
     Window* w = FindWindow(hwnd);
     if (!w) return nullptr;
     if (bar == SB_CTL) return w->bars[0].bar;
@@ -136,6 +137,7 @@ void ClickControl(Hwnd control) {
 
 std::vector<ColorRef> ShownPixels(Hwnd window, int& width, int& height) {
     width = height = 0;
+    ApplyPendingLayouts();
     QWidget* widget = WidgetOf(window);
     if (!widget) return {};
     const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);

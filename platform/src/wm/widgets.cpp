@@ -75,7 +75,9 @@ void ClientWidget::paintEvent(QPaintEvent* e) {
 }
 
 void ClientWidget::resizeEvent(QResizeEvent*) {
-    if (Window* w = FindWindow(hwnd_)) ResizeBacking(*w, size());
+    // A top-level window's layout sized the backing already, maybe to a size the
+    // widget gets only later.
+    if (Window* w = FindWindow(hwnd_); w && !w->host) ResizeBacking(*w, size());
 }
 
 void ClientWidget::SendMouse(Message msg, QMouseEvent* e) {
@@ -217,6 +219,14 @@ void HostWidget::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), QColor(0, 0, 128));
     p.setPen(Qt::black);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+bool HostWidget::event(QEvent* e) {
+    if (IsApplyLayoutEvent(e)) {
+        if (Window* w = FindWindow(hwnd_)) ApplyLayoutNow(*w);
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void HostWidget::moveEvent(QMoveEvent*) {

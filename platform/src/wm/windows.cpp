@@ -189,7 +189,7 @@ Hwnd CreateWindowRecord(const WindowClassRecord& cls, const std::string& title, 
     if (prepare) prepare(*w);
     w->reported = FromQRect(OuterRect(*w));
     w->reportedOnce = true;
-    if (w->client) w->clientSize = w->client->size();
+    if (w->client) w->clientSize = ClientSize(*w);
 
     if (SendMessage(h, WM_CREATE, 0, createParam) == -1) {
         DestroyWindow(h);
@@ -198,7 +198,7 @@ Hwnd CreateWindowRecord(const WindowClassRecord& cls, const std::string& title, 
     w = FindWindow(h);
     if (!w) return 0;
     if (w->client) {
-        const QSize s = w->client->size();
+        const QSize s = ClientSize(*w);
         SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELONG(static_cast<std::uint16_t>(s.width()), static_cast<std::uint16_t>(s.height())));
     }
     if (!IsWindow(h)) return 0;

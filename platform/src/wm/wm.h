@@ -130,6 +130,14 @@ struct Window {
     std::vector<Hdc> surfaces;       // open surfaces drawing into backing
 
     ScrollBarState bars[2];
+    // Where LayoutHost put the client area and the window's own bars (host
+    // coordinates). The client area's size counts at once; the widgets are moved
+    // there when Qt next runs, or before anything paints them (ApplyPendingLayouts).
+    struct Layout {
+        QRect client;
+        QRect bars[2];
+    } layout;
+    bool layoutPending = false;
     Hmenu menu = 0;
     Hmenu systemMenu = 0;
     ShowState state = ShowState::Normal;
@@ -228,7 +236,23 @@ void ApplyShowState(Window& w, ShowState state);
 // The window manager iconified a window that has no minimised state of its own
 // (no minimise box): it is off the screen, though shown for the program.
 bool HiddenByWindowManager(const Window& w);
-void LayoutHost(Window& w);
+// Lays out a top-level window: menu bar, status strip, the client area and the
+// window's own scroll bars, the backing image at the client area's size.
+// widgetsNow false (a scroll bar shown or hidden by the program): the client area and
+// the bars keep their widgets' geometry and state until Qt next runs, so that bars
+// hidden and shown again within one message never reach the screen.
+void LayoutHost(Window& w, bool widgetsNow = true);
+// The widgets of the window's client area and own bars follow its layout, and the
+// bars the ranges and positions the program set, when Qt next runs.
+void ApplyLayoutLater(Window& w);
+// Now, when they wait for it; the posted event that makes Qt do it (HostWidget).
+void ApplyLayoutNow(Window& w);
+bool IsApplyLayoutEvent(const QEvent* e);
+// Every window's that waits, before a paint or a look at the widgets outside Qt's
+// event processing.
+void ApplyPendingLayouts();
+// The client area's size as the program sees it (GetClientRect, WM_SIZE).
+QSize ClientSize(const Window& w);
 // Files dropped on a window that accepts them: WM_DROPFILES with the local paths.
 void FilesDropped(Hwnd hwnd, const QList<QUrl>& urls);
 // A pop-up with a dialog frame and no caption (the title window) draws that frame

@@ -6,12 +6,15 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb screen_presentation
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "imgread/tool_readings.h"
+#include "platform/gdi.h"
+#include "platform/testing_wm.h"
 #include "platform/window.h"
 #include "presentation/presentation_env.h"
 
@@ -27,7 +30,7 @@ void PrintTo(const ToolPicture& p, std::ostream* os) { *os << p.file; }
 
 namespace {
 
-class ScreenshotTest : public prestest::PresentationEnv, public ::testing::WithParamInterface<ToolPicture> {
+class ScreenTest : public prestest::PresentationEnv {
 protected:
     void SetUp() override {
         PresentationEnv::SetUp();
@@ -68,6 +71,8 @@ protected:
     }
 };
 
+class ScreenshotTest : public ScreenTest, public ::testing::WithParamInterface<ToolPicture> {};
+
 TEST_P(ScreenshotTest, TheMainWindowShowsTheColoursTheToolsRead) {
     const ToolPicture& p = GetParam();
     const std::string path = Picture(p.file);
@@ -97,5 +102,65 @@ INSTANTIATE_TEST_SUITE_P(Written, ScreenshotTest,
                              }
                              return name;
                          });
+
+// F4 between two slides larger than the window: the bars go with the old slide and
+// come back with the new one within the change. On the screen the client area shows
+// the new slide, and the bars beside it look as they did.
+class SlideChangeScreenTest : public ScreenTest {};
+
+TEST_F(SlideChangeScreenTest, TheNewSlideIsOnTheScreenBesideTheSameBars) {
+    prs_fixture::Record second = prestest::SixteenColourSlide(1500, 1200, "TWO.BMP");
+    // The same pattern in other colours: the palette's entries in reverse order.
+    for (int i = 0; i < 8; ++i)
+        for (int b = 0; b < 4; ++b) std::swap(second.data[4 * i + b], second.data[4 * (15 - i) + b]);
+    LoadFile(WritePrs("two.prs", {prestest::SixteenColourSlide(1500, 1200, "ONE.BMP"), second}));
+    ASSERT_TRUE(app::State().imageShown);
+    const int bar = platform::GetSystemMetrics(platform::SM_CXVSCROLL);
+    const platform::Rect client = Client();
+    const int w = client.width() + bar;
+    const int h = client.height() + bar;
+    // What the program drew into the client area, at every fifth pixel both ways.
+    auto drawn = [&] {
+        std::vector<std::uint32_t> pixels;
+        const platform::Hdc hdc = platform::GetDC(window_);
+        for (int y = 0; y < client.height(); y += 5)
+            for (int x = 0; x < client.width(); x += 5) {
+                const platform::ColorRef c = platform::GetPixel(hdc, x, y);
+                pixels.push_back(0xFF000000u | (std::uint32_t{platform::GetRValue(c)} << 16) |
+                                 (std::uint32_t{platform::GetGValue(c)} << 8) | platform::GetBValue(c));
+            }
+        platform::ReleaseDC(window_, hdc);
+        return pixels;
+    };
+    auto inClient = [&](const std::vector<std::uint32_t>& shot) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < client.height(); y += 5)
+            for (int x = 0; x < client.width(); x += 5) pixels.push_back(shot[static_cast<std::size_t>(y * w + x)]);
+        return pixels;
+    };
+    auto besideClient = [&](const std::vector<std::uint32_t>& shot) {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x >= client.width() || y >= client.height()) pixels.push_back(shot[static_cast<std::size_t>(y * w + x)]);
+        return pixels;
+    };
+
+    const std::vector<std::uint32_t> before = Screenshot(w, h);
+    ASSERT_EQ(before.size(), static_cast<std::size_t>(w * h)) << "no screenshot";
+    EXPECT_EQ(tool_readings::Compare(inClient(before), drawn()).worst, 0) << "the first slide is on the screen";
+
+    platform::testing::KeyStroke(window_, platform::VK_F4);
+    ASSERT_EQ(Title(), "PC Corvane 1.1   Image - TWO.BMP  Slide 2 of 2");
+    ASSERT_EQ(Client(), client);
+    const std::vector<std::uint32_t> after = Screenshot(w, h);
+    ASSERT_EQ(after.size(), before.size()) << "no screenshot";
+    const tool_readings::Difference d = tool_readings::Compare(inClient(after), drawn());
+    EXPECT_EQ(d.worst, 0) << "the new slide is on the screen (sample " << d.at << ")";
+    EXPECT_NE(inClient(after), inClient(before));
+    const std::vector<std::uint32_t> bars = besideClient(after);
+    EXPECT_TRUE(bars == besideClient(before)) << "the bars look as before";
+    EXPECT_NE(std::count(bars.begin(), bars.end(), bars.front()), static_cast<long>(bars.size())) << "bars are drawn";
+}
 
 }  // namespace
