@@ -20,8 +20,11 @@ bool SetWindowStatusText(Hwnd hwnd, const std::string& text) {
         label->setContentsMargins(6, 1, 6, 1);
         label->setAutoFillBackground(true);
         w->statusStrip = label;
-        label->setText(ToQt(text));
+        // Shown before it has its text: showing it lays it out, which loads the
+        // font, while the first text given to a widget may wait for the session
+        // bus that the start-up readers are connecting (startup_readers.cpp).
         label->show();
+        label->setText(ToQt(text));
         LayoutHost(*w);
         ReportGeometry(hwnd);
         return true;
