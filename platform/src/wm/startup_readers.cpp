@@ -4,17 +4,17 @@
 // both would lie between the start and the main window:
 // - fontconfig's configuration files and caches (some 5 ms) need no application,
 //   and are read while the application connects to the display;
-// - Qt's list of the fonts and the fallbacks of the application's font follow once
-//   the application exists: Qt guards its font database with a lock of its own and
-//   keeps the fallbacks for every thread, and fontconfig sets its configuration up
-//   once however many threads ask;
+// - Qt's list of the fonts follows once the application exists: Qt guards its font
+//   database with a lock of its own, and fontconfig sets its configuration up once
+//   however many threads ask. (Nothing more: a font engine is loaded for the
+//   thread that asks, under that lock, so loading one here only holds up the main
+//   thread's own.)
 // - the session bus connection is shared by every thread of the program, so the
 //   bridge finds it made (where there is no bus, finding that out takes a few
 //   milliseconds: the bus library tries to start one).
 #include "startup_readers.h"
 
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QGuiApplication>
 
 #if KRVN_HAVE_DBUS
@@ -65,7 +65,6 @@ void BeginStartupReading() {
 #endif
         made.wait();
         QFontDatabase::families();
-        QFontMetrics(QGuiApplication::font()).height();
     });
 }
 

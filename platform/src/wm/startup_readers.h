@@ -7,7 +7,7 @@ namespace platform::wm {
 // Before the application is made: fontconfig's configuration files and caches.
 void BeginStartupReading();
 // Once the application exists and the font substitutions are in: Qt's list of the
-// fonts, the fallbacks of the application's font, and the session bus.
+// fonts, and the session bus.
 void ContinueStartupReading();
 // Waits for every reader; before the application goes.
 void FinishStartupReading();
