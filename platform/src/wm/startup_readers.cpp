@@ -10,8 +10,13 @@
 //   thread that asks, under that lock, so loading one here only holds up the main
 //   thread's own.)
 // - the session bus connection is shared by every thread of the program, so the
-//   bridge finds it made (where there is no bus, finding that out takes a few
-//   milliseconds: the bus library tries to start one).
+//   bridge finds it made. Where there is no bus, the bus library tries to start
+//   one (a few milliseconds), forking the program to run its launcher while the
+//   main thread goes on. That is safe with the C library's allocator, which holds
+//   its locks across a fork, but not with the sanitizers' allocator: a child
+//   forked while another thread held its lock waits for ever. So a build under
+//   the sanitizers connects here only to a bus that is there, and otherwise leaves
+//   it to Qt on the main thread, as before.
 #include "startup_readers.h"
 
 #include <QFontDatabase>
@@ -19,6 +24,8 @@
 
 #if KRVN_HAVE_DBUS
 #include <QDBusConnection>
+#include <QFile>
+#include <sys/stat.h>
 #endif
 #if KRVN_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
@@ -53,6 +60,24 @@ void JoinAtExit() {
     std::atexit(JoinReaders);
 }
 
+#if KRVN_HAVE_DBUS
+#if KRVN_SANITIZED
+constexpr bool kForkBesideThreads = false;
+#else
+constexpr bool kForkBesideThreads = true;
+#endif
+
+// Where the bus library finds the session bus without starting one: the address
+// it is given, or the user's bus socket in the runtime folder.
+bool SessionBusIsThere() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat st {};
+    return !runtime.isEmpty() && ::stat(QFile::encodeName(runtime + "/bus").constData(), &st) == 0 &&
+           S_ISSOCK(st.st_mode);
+}
+#endif
+
 }  // namespace
 
 void BeginStartupReading() {
@@ -76,7 +101,8 @@ void ContinueStartupReading() {
 #if KRVN_HAVE_DBUS
     // The windowing systems whose accessibility bridge talks over the bus.
     const QString system = QGuiApplication::platformName();
-    if (system == "xcb" || system.startsWith("wayland")) g_readers.emplace_back([] { QDBusConnection::sessionBus(); });
+    if ((system == "xcb" || system.startsWith("wayland")) && (kForkBesideThreads || SessionBusIsThere()))
+        g_readers.emplace_back([] { QDBusConnection::sessionBus(); });
 #endif
 }
 
