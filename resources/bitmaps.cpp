@@ -1,4 +1,4 @@
-// The button pictures 200-265, drawn here at start: 32 x 32 pixels in the 16
+// The button pictures 200-265, drawn here when first loaded: 32 x 32 pixels in the 16
 // standard colours, each a light-grey key, raised (even id, up) or sunken (odd
 // id, pressed, the picture one pixel down and right), registered as 4-bit DIBs.
 #include <array>
@@ -363,12 +363,16 @@ std::vector<std::uint8_t> PackedDib(const Picture& p) {
     return dib;
 }
 
+// Each picture is drawn when it is first loaded: the start needs the toolbox's
+// raised keys only, and drawing all 66 would come before the main window.
 void RegisterPair(int upId, const std::function<void(Picture&)>& subject) {
     for (const bool pressed : {false, true}) {
-        Picture p;
-        Key(p, pressed);
-        subject(p);
-        platform::RegisterBitmap(upId + (pressed ? 1 : 0), PackedDib(p));
+        platform::RegisterBitmapMaker(upId + (pressed ? 1 : 0), [subject, pressed] {
+            Picture p;
+            Key(p, pressed);
+            subject(p);
+            return PackedDib(p);
+        });
     }
 }
 

@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   dpkg-dev file                     # the Debian package: dpkg-shlibdeps finds its dependencies
   qt6-base-dev qt6-serialport-dev libqt6serialport6
+  libfontconfig-dev                 # the platform reads fontconfig's configuration while Qt starts
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool openbox socat
   fonts-liberation imagemagick python3 python3-pil

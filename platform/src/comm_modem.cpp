@@ -1,67 +1,53 @@
-// "modem:OPTIONS" devices: the internet modem (platform/modem) as a comm device. The
-// program talks to it as to a Hayes modem on a serial port; its carrier-detect line
-// follows the call.
+// "modem:OPTIONS" devices: the internet modem lives in a library of its own beside
+// the program (platform/internet_modem), loaded the first time a port opens such a
+// device and kept from then on (its Qt objects and types live as long as the
+// program). A program whose ports are cables or in-memory lines never loads it, nor
+// Qt Network with it.
+#include <dlfcn.h>
+
 #include "comm_device.h"
-#include "modem/internet_modem.h"
-#include "platform/clock.h"
+#include "platform/module.h"
 
 namespace platform::detail {
 
 namespace {
 
-class ModemDevice final : public CommDevice {
-public:
-    explicit ModemDevice(modem::ModemOptions options)
-        : modem_(std::make_unique<modem::InternetModem>(std::move(options), [] { return GetTickCount(); })) {
-        modem_->setEvents({
-            [this] {
-                if (events_.bytesArrived) events_.bytesArrived();
-            },
-            [this](bool up) {
-                if (events_.carrierChanged) events_.carrierChanged(up);
-            },
-        });
-    }
+constexpr const char* kLibrary = "libkrvninternetmodem.so";
+constexpr const char* kEntry = "KrvnOpenInternetModem";
 
-    bool start(std::string& error) {
-        modem::InternetModem::ListenFailure failure;
-        if (modem_->start(failure)) return true;
-        error = "the internet modem " + failure.text + "; change listen= under [Devices] in MODEMS.INI";
-        if (failure.portInUse) error += " or end the program that holds that port";
-        return false;
-    }
+using OpenEntry = CommDevice* (*)(const std::string& options, std::string& error);
 
-    // The port's rate is the terminal side's: CONNECT reports it.
-    bool apply(const LineSettings& settings) override {
-        modem_->setTerminalRate(settings.rate);
-        return true;
+// The library's entry; nullptr, with the reason in error, when it cannot be loaded.
+OpenEntry LoadEntry(std::string& error) {
+    static OpenEntry entry = nullptr;
+    if (entry) return entry;
+    const std::string dir = ProgramDirectory();
+    if (dir.empty()) {
+        error = "the internet modem could not be loaded: the program's folder is unknown";
+        return nullptr;
     }
-    std::size_t pending() const override { return modem_->pendingForTerminal(); }
-    std::size_t read(std::uint8_t* buffer, std::size_t max) override { return modem_->readForTerminal(buffer, max); }
-    int write(const std::uint8_t* bytes, int count) override {
-        modem_->fromTerminal(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(count)));
-        return count;
+    const std::string path = dir + "/" + kLibrary;
+    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = ::dlerror();
+        error = "the internet modem could not be loaded (" + std::string(why ? why : path) +
+                "); install PC Corvane again";
+        return nullptr;
     }
-    std::size_t outputPending() const override { return modem_->unsentToNetwork(); }
-    void discardInput() override { modem_->discardForTerminal(); }
-    void discardOutput() override {}
-    std::optional<bool> carrier() const override { return modem_->carrier(); }
-
-private:
-    std::unique_ptr<modem::InternetModem> modem_;
-};
+    entry = reinterpret_cast<OpenEntry>(::dlsym(library, kEntry));
+    if (!entry) {
+        ::dlclose(library);
+        error = "the internet modem could not be loaded: " + path + " is not the program's own";
+    }
+    return entry;
+}
 
 }  // namespace
 
 std::unique_ptr<CommDevice> OpenModemDevice(const std::string& options, std::string& error) {
-    modem::ModemOptions parsed;
-    if (!modem::ParseModemOptions(options, parsed, error)) {
-        error = "the internet modem's settings are wrong: " + error + "; correct them under [Devices] in MODEMS.INI";
-        return nullptr;
-    }
-    auto device = std::make_unique<ModemDevice>(std::move(parsed));
-    if (!device->start(error)) return nullptr;
-    return device;
+    const OpenEntry open = LoadEntry(error);
+    if (!open) return nullptr;
+    return std::unique_ptr<CommDevice>(open(options, error));
 }
 
 }  // namespace platform::detail

@@ -3,6 +3,7 @@
 // DIB's own pixel form until something draws into it (gdi_surface.cpp).
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "dib_rows.h"
@@ -65,6 +66,12 @@ QImage MakeBitmapImage(int width, int height) {
 std::map<int, std::vector<std::uint8_t>>& bitmapResources() {
     static std::map<int, std::vector<std::uint8_t>> resources;
     return resources;
+}
+
+// Bitmap resources not drawn yet, by id.
+std::map<int, std::function<std::vector<std::uint8_t>()>>& bitmapMakers() {
+    static std::map<int, std::function<std::vector<std::uint8_t>()>> makers;
+    return makers;
 }
 
 dib::PixelRows RowsOf(QImage& image) {
@@ -173,12 +180,25 @@ bool GetBitmapSize(Hbitmap bitmap, int& width, int& height) {
     return true;
 }
 
-void RegisterBitmap(int id, std::vector<std::uint8_t> packedDib) { bitmapResources()[id] = std::move(packedDib); }
+void RegisterBitmap(int id, std::vector<std::uint8_t> packedDib) {
+    bitmapMakers().erase(id);
+    bitmapResources()[id] = std::move(packedDib);
+}
+
+void RegisterBitmapMaker(int id, std::function<std::vector<std::uint8_t>()> make) {
+    bitmapResources().erase(id);
+    bitmapMakers()[id] = std::move(make);
+}
 
 const std::vector<std::uint8_t>* FindBitmapResource(int id) {
-    const auto& resources = bitmapResources();
-    const auto it = resources.find(id);
-    return it == resources.end() ? nullptr : &it->second;
+    auto& resources = bitmapResources();
+    if (const auto it = resources.find(id); it != resources.end()) return &it->second;
+    auto& makers = bitmapMakers();
+    const auto maker = makers.find(id);
+    if (maker == makers.end()) return nullptr;
+    const auto made = resources.emplace(id, maker->second()).first;
+    makers.erase(maker);
+    return &made->second;
 }
 
 Hbitmap LoadBitmap(Hinstance /*instance*/, int id) {

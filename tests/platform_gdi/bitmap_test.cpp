@@ -106,6 +106,34 @@ TEST(BitmapTest, BitmapResourcesLoadByNumber) {
     EXPECT_EQ(LoadBitmap(1, 9999), 0);
 }
 
+TEST(BitmapTest, ABitmapResourceFromAMakerIsDrawnOnceWhenFirstAskedFor) {
+    int made = 0;
+    RegisterBitmapMaker(9213, [&made] {
+        ++made;
+        return SmallDib();
+    });
+    EXPECT_EQ(made, 0) << "not drawn when registered";
+    const auto* first = FindBitmapResource(9213);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(*first, SmallDib());
+    EXPECT_EQ(FindBitmapResource(9213), first);
+    const Hbitmap bitmap = LoadBitmap(1, 9213);
+    EXPECT_NE(bitmap, 0);
+    DeleteObject(bitmap);
+    EXPECT_EQ(made, 1);
+
+    // Registering again replaces what was there, drawn or not.
+    RegisterBitmapMaker(9213, [] { return std::vector<std::uint8_t>{1, 2, 3}; });
+    EXPECT_EQ(*FindBitmapResource(9213), (std::vector<std::uint8_t>{1, 2, 3}));
+    RegisterBitmapMaker(9214, [&made] {
+        ++made;
+        return SmallDib();
+    });
+    RegisterBitmap(9214, {4, 5});
+    EXPECT_EQ(*FindBitmapResource(9214), (std::vector<std::uint8_t>{4, 5}));
+    EXPECT_EQ(made, 1) << "a maker replaced before it was asked for never draws";
+}
+
 TEST(BitmapTest, BitBltCopiesOnlyWhatTheSourceHas) {
     MemorySurface source(4, 4, RGB(255, 0, 0));
     MemorySurface target(8, 8);

@@ -168,6 +168,26 @@ TEST_F(Geometry, ScrollPositionIsClampedAndMovedOnlyByTheProgram) {
     EXPECT_EQ(GetScrollPos(w, SB_VERT), 25) << "the program placed it";
 }
 
+TEST_F(Geometry, AWindowMadeWithoutBarsGetsAWorkingBarFromItsFirstRange) {
+    const Hwnd w = wmtest::MakeWindow(WS_POPUP | WS_VISIBLE, 0, 0, 200, 150);
+    Rect rc;
+    GetClientRect(w, rc);
+    EXPECT_EQ(rc, (Rect{0, 0, 200, 150}));
+
+    SetScrollRange(w, SB_VERT, 0, 20, true);
+    SetScrollPos(w, SB_VERT, 5, true);
+    GetClientRect(w, rc);
+    EXPECT_EQ(rc.width(), 200 - GetSystemMetrics(SM_CXVSCROLL)) << "the bar takes its room";
+
+    Rec().log.clear();
+    pt::DragScrollThumb(w, SB_VERT, 35);
+    const auto scrolls = Rec().Only(WM_VSCROLL);
+    ASSERT_EQ(scrolls.size(), 3u);
+    EXPECT_EQ(scrolls[0].wParam, SB_THUMBTRACK);
+    EXPECT_EQ(LOWORD(scrolls[0].lParam), 20) << "the bar has the range the program gave before it was shown";
+    EXPECT_EQ(GetScrollPos(w, SB_VERT), 5);
+}
+
 TEST_F(Geometry, ShowStatesAndTheirSystemCommands) {
     const Hwnd w = wmtest::MakeWindow();
     pt::ProcessPendingMessages();

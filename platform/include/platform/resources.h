@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ void RegisterMenu(int id, std::vector<MenuItemTemplate> bar);
 
 // A bitmap resource as a packed DIB (header, colour table, pixels).
 void RegisterBitmap(int id, std::vector<std::uint8_t> packedDib);
+// A bitmap resource drawn by make when it is first asked for, and kept from then on.
+void RegisterBitmapMaker(int id, std::function<std::vector<std::uint8_t>()> make);
 const std::vector<std::uint8_t>* FindBitmapResource(int id);
 
 // Icons and cursors as images (32-bit 0xAARRGGBB rows, top first) with a hot spot.

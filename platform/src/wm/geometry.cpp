@@ -178,7 +178,11 @@ void LayoutHost(Window& w, bool widgetsNow) {
         top += mh;
     }
     if (w.statusStrip) {
-        const int sh = w.statusStrip->sizeHint().height();
+        // One line of the strip's font within its margins, which is what the label
+        // asks for, taken without laying its text out: that waits for the first
+        // paint, after the window shows.
+        const QMargins margins = w.statusStrip->contentsMargins();
+        const int sh = w.statusStrip->fontMetrics().height() + margins.top() + margins.bottom();
         w.statusStrip->setGeometry(0, top, width, sh);
         top += sh;
     }

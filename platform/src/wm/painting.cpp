@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "../internal.h"
 #include "platform/gdi.h"
@@ -14,12 +15,20 @@ namespace platform::wm {
 
 namespace {
 
+// The pixels behind the screen's surface. Nothing drawn there is shown, and the
+// program asks the screen's surface for its capabilities at every start, so the
+// image is not filled: its pages come zeroed from the system when something first
+// touches them, where filling a 1280 x 1024 screen would touch 5 MB before the
+// main window shows.
 QImage& ScreenImage() {
     static QImage image;
     const QSize size(std::max(1, GetSystemMetrics(SM_CXSCREEN)), std::max(1, GetSystemMetrics(SM_CYSCREEN)));
     if (image.size() != size) {
-        image = QImage(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
+        const qsizetype stride = qsizetype{size.width()} * 4;
+        void* bits = std::calloc(static_cast<std::size_t>(stride) * static_cast<std::size_t>(size.height()), 1);
+        image = bits ? QImage(static_cast<uchar*>(bits), size.width(), size.height(), stride, QImage::Format_RGB32,
+                              [](void* pixels) { std::free(pixels); }, bits)
+                     : QImage();
     }
     return image;
 }

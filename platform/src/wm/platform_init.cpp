@@ -2,15 +2,12 @@
 // program's fonts, the standard control classes, and the teardown of everything.
 #include <QApplication>
 #include <QFont>
-#include <QFontDatabase>
 #include <QStyleFactory>
-
-#include <cstdlib>
-#include <thread>
 
 #include "../internal.h"
 #include "click_guard.h"
 #include "resource_store.h"
+#include "startup_readers.h"
 #include "wm.h"
 
 namespace platform::wm {
@@ -23,24 +20,6 @@ namespace {
 QApplication* g_app = nullptr;
 bool g_ready = false;
 QMetaObject::Connection g_focusConnection;
-
-// The font database is read (fontconfig's configuration and caches, some 8 ms) on a
-// thread of its own while the program starts: the first text laid out before the
-// main window shows (its status line) would otherwise wait for all of it. Qt
-// guards the database with a lock of its own.
-std::thread* g_fontReader = nullptr;
-
-void JoinFontReader() {
-    if (g_fontReader && g_fontReader->joinable()) g_fontReader->join();
-}
-
-void StartFontReader() {
-    if (g_fontReader) return;
-    g_fontReader = new std::thread([] { QFontDatabase::families(); });
-    // A program that ends without ShutdownPlatform still waits for it before Qt's
-    // own globals go.
-    std::atexit(JoinFontReader);
-}
 
 // The window standing for a widget: the nearest tagged widget up its parents.
 Hwnd WindowOfWidget(const QWidget* widget) {
@@ -61,6 +40,7 @@ using namespace wm;
 
 Hinstance InitPlatform(int& argc, char** argv) {
     if (g_ready) return 1;
+    BeginStartupReading();
     if (!QCoreApplication::instance()) g_app = new QApplication(argc, argv);
     // Metric-compatible stand-ins for the fonts the program's dialogs name.
     QFont::insertSubstitution("Times New Roman", "Liberation Serif");
@@ -68,9 +48,9 @@ Hinstance InitPlatform(int& argc, char** argv) {
     QFont::insertSubstitution("Helv", "Liberation Sans");
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     QFont::insertSubstitution("Courier New", "Liberation Mono");
+    ContinueStartupReading();
     if (QStyleFactory::keys().contains("Fusion")) QApplication::setStyle("Fusion");
     QApplication::setQuitOnLastWindowClosed(false);
-    StartFontReader();
     RegisterBuiltInClasses();
     InstallClickGuard();
     g_focusConnection = QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
@@ -101,7 +81,7 @@ void ShutdownPlatform() {
     detail::ResetDrawingLayer();
     QObject::disconnect(g_focusConnection);
     RemoveClickGuard();
-    JoinFontReader();
+    FinishStartupReading();
     g_ready = false;
     delete g_app;
     g_app = nullptr;

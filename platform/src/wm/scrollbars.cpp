@@ -23,6 +23,7 @@ ScrollBarState* BarState(Hwnd hwnd, int bar) {
 void ShowBar(Window& w, int bar, bool shown) {
     if (w.bars[bar].shown == shown) return;
     w.bars[bar].shown = shown;
+    if (shown) BarWidget(w, bar);
     LayoutHost(w, false);
     ReportGeometry(w.hwnd);
 }
@@ -43,18 +44,29 @@ void ShowBarState(Hwnd hwnd, int bar, ScrollBarState& s) {
 
 }  // namespace
 
+// A window's own bar gets its widget when it is first shown (or pressed by a test):
+// most windows never show one, and the first scroll bar made costs the style's
+// set-up for it, which would otherwise come before the main window shows.
+WindowScrollBar* BarWidget(Window& w, int bar) {
+    ScrollBarState& s = w.bars[bar];
+    if (s.bar || !w.host) return s.bar;
+    s.bar = new WindowScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, w.hwnd, 0, w.host);
+    s.bar->setRange(std::min(s.minPos, s.maxPos), std::max(s.minPos, s.maxPos));
+    s.bar->programPos = s.pos;
+    s.bar->setValue(s.pos);
+    s.bar->setVisible(false);   // LayoutHost places it and shows it when it is shown
+    return s.bar;
+}
+
 void CreateWindowScrollBars(Window& w) {
     if (!w.host) return;
     for (int bar : {SB_HORZ, SB_VERT}) {
-        auto* sb = new WindowScrollBar(bar == SB_HORZ ? Qt::Horizontal : Qt::Vertical, w.hwnd, 0, w.host);
-        w.bars[bar].bar = sb;
         // A window made with a bar starts with the range 0..100, as on the original platform.
         const bool wanted = (w.style & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
         w.bars[bar].minPos = 0;
         w.bars[bar].maxPos = wanted ? 100 : 0;
         w.bars[bar].shown = wanted;
-        sb->setRange(0, w.bars[bar].maxPos);
-        sb->setVisible(wanted);
+        if (wanted) BarWidget(w, bar);
     }
 }
 

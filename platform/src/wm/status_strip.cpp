@@ -17,12 +17,16 @@ bool SetWindowStatusText(Hwnd hwnd, const std::string& text) {
     if (!label) {
         label = new QLabel(w->host);
         label->setObjectName("krvn_status_strip");
+        label->setTextFormat(Qt::PlainText);   // a file name is never markup
         label->setContentsMargins(6, 1, 6, 1);
         label->setAutoFillBackground(true);
         w->statusStrip = label;
-        label->setText(ToQt(text));
-        label->show();
+        // Placed (which loads its font) and shown before it has its text: the
+        // first text given to a widget may wait for the session bus that the
+        // start-up readers are connecting (startup_readers.cpp).
         LayoutHost(*w);
+        label->show();
+        label->setText(ToQt(text));
         ReportGeometry(hwnd);
         return true;
     }

@@ -37,7 +37,7 @@ WindowScrollBar* BarOf(Hwnd hwnd, int bar) {
     if (!w) return nullptr;
     if (bar == SB_CTL) return w->bars[0].bar;
     if (bar != SB_HORZ && bar != SB_VERT) return nullptr;
-    return w->bars[bar].bar;
+    return BarWidget(*w, bar);
 }
 
 }  // namespace

@@ -283,6 +283,8 @@ void MenusWindowDestroyed(Hwnd hwnd);
 
 // ---- scroll bars (scrollbars.cpp) ----
 void CreateWindowScrollBars(Window& w);
+// The widget of a window's own bar (SB_HORZ, SB_VERT), made when first needed.
+WindowScrollBar* BarWidget(Window& w, int bar);
 
 // ---- dialogs (dialogs.cpp) ----
 bool IsDialog(const Window& w);
