@@ -15,6 +15,7 @@ inline Recorder& DlgRec() {
     static Recorder recorder;
     return recorder;
 }
+inline const bool kDialogRecorderForgotten = ForgetAfterEachTest(DlgRec);
 
 inline platform::LResult RecordingDlgProc(platform::Hwnd h, platform::Message m, platform::WParam w, platform::LParam l) {
     DlgRec().log.push_back(Received{h, m, w, l});

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/gdi.h"
 #include "platform/window.h"
 
@@ -53,6 +55,24 @@ inline Recorder& Rec() {
     static Recorder recorder;
     return recorder;
 }
+
+// The recorders outlive a test; what a handler captured of the test does not. So the
+// recorders are cleared as each test ends, whether or not its fixture clears them.
+class ForgetRecorders : public ::testing::EmptyTestEventListener {
+public:
+    explicit ForgetRecorders(Recorder& (*recorder)()) : recorder_(recorder) {}
+    void OnTestEnd(const ::testing::TestInfo&) override { recorder_().Clear(); }
+
+private:
+    Recorder& (*recorder_)();
+};
+
+inline bool ForgetAfterEachTest(Recorder& (*recorder)()) {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetRecorders(recorder));
+    return true;
+}
+
+inline const bool kRecorderForgotten = ForgetAfterEachTest(Rec);
 
 inline platform::LResult RecordingProc(platform::Hwnd h, platform::Message m, platform::WParam w, platform::LParam l) {
     Rec().log.push_back(Received{h, m, w, l});
