@@ -65,8 +65,10 @@ ClientWidget::ClientWidget(Hwnd hwnd, QWidget* parent) : QWidget(parent), hwnd_(
 void ClientWidget::paintEvent(QPaintEvent* e) {
     if (Window* w = FindWindow(hwnd_)) {
         inPaint_ = true;
+        painting_ = e->region();
         PaintRequested(*w);
         inPaint_ = false;
+        painting_ = QRegion();
     }
     Window* w = FindWindow(hwnd_);
     if (!w || !w->backing) return;
@@ -406,6 +408,32 @@ void WindowScrollBar::OnReleased() {
     Send(SB_THUMBPOSITION, sliderPosition());
     Send(SB_ENDSCROLL, programPos);
     setValue(programPos);
+}
+
+// Qt's drawing hands a fill of more than about a hundred rows to its pool of threads,
+// whose start and hand-over cost far more than the fill of a bar a few pixels wide. A
+// tall bar is painted in bands of fewer rows, each the style's drawing of the whole
+// bar clipped to the band: every row is drawn as a whole, so the pixels are the same.
+void WindowScrollBar::paintEvent(QPaintEvent* e) {
+    constexpr int kBandRows = 64;
+    if (banding_ || orientation() == Qt::Horizontal || height() <= kBandRows) {
+        QScrollBar::paintEvent(e);
+        return;
+    }
+    banding_ = true;
+    // Each band is a paint of its own, not one nested in this paint.
+    setAttribute(Qt::WA_WState_InPaintEvent, false);
+    const QRect area = e->rect();
+    QImage band(width(), kBandRows, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(this);
+    for (int y = area.top(); y <= area.bottom(); y += kBandRows) {
+        const QRect part(0, y, width(), std::min(kBandRows, area.bottom() + 1 - y));
+        band.fill(Qt::transparent);
+        render(&band, QPoint(), QRegion(part), {});
+        p.drawImage(part.topLeft(), band, QRect(QPoint(0, 0), part.size()));
+    }
+    setAttribute(Qt::WA_WState_InPaintEvent, true);
+    banding_ = false;
 }
 
 void WindowScrollBar::mouseReleaseEvent(QMouseEvent* e) {
