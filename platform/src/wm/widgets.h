@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <vector>
+
 #include "platform/types.h"
 
 namespace platform::wm {
@@ -93,6 +95,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // Where the bar's paint from..to is cut into bands; none when it is painted whole.
+    std::vector<int> BandCuts(int from, int to) const;
     void OnAction(int action);
     void OnReleased();
     void Send(WParam request, int pos);
