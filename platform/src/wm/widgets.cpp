@@ -421,7 +421,7 @@ void WindowScrollBar::OnReleased() {
 // its groove or the middle of its thumb lies, away from the arrows and the thumb's
 // rounded ends.
 std::vector<int> WindowScrollBar::BandCuts(int from, int to) const {
-    constexpr int kLongest = 95;    // Qt keeps a fill of fewer spans on its own thread
+    constexpr int kLongest = 95;    // Qt draws fewer spans than this on the calling thread
     constexpr int kBeside = 4;      // kept clear beside the arrows and the thumb
     constexpr int kThumbEnd = 20;   // the thumb's ends, rounded and shaded
     std::vector<std::pair<int, int>> kept;
@@ -456,8 +456,9 @@ std::vector<int> WindowScrollBar::BandCuts(int from, int to) const {
 void WindowScrollBar::paintEvent(QPaintEvent* e) {
     const bool across = orientation() == Qt::Horizontal;
     const QRect area = e->rect();
-    const std::vector<int> cuts =
-        banding_ ? std::vector<int>{} : across ? BandCuts(area.left(), area.right() + 1) : BandCuts(area.top(), area.bottom() + 1);
+    const std::vector<int> cuts = banding_ ? std::vector<int>{}
+                                  : across   ? BandCuts(area.left(), area.right() + 1)
+                                             : BandCuts(area.top(), area.bottom() + 1);
     if (cuts.size() <= 2) {
         QScrollBar::paintEvent(e);
         return;
