@@ -367,8 +367,11 @@ QImage* BackingImage(Hwnd hwnd) {
 void BackingChanged(Hwnd hwnd, const QRect& rect) {
     wm::Window* w = wm::FindWindow(hwnd);
     if (!w) return;
-    if (w->client) w->client->update(rect);
-    else if (w->frame) w->frame->update(rect);
+    if (w->client) {
+        if (!w->client->PaintShows(rect)) w->client->update(rect);
+    } else if (w->frame) {
+        w->frame->update(rect);
+    }
 }
 
 QWidget* ClientWidget(Hwnd hwnd) {

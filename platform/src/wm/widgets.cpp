@@ -2,12 +2,15 @@
 #include "widgets.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -65,8 +68,10 @@ ClientWidget::ClientWidget(Hwnd hwnd, QWidget* parent) : QWidget(parent), hwnd_(
 void ClientWidget::paintEvent(QPaintEvent* e) {
     if (Window* w = FindWindow(hwnd_)) {
         inPaint_ = true;
+        painting_ = e->region();
         PaintRequested(*w);
         inPaint_ = false;
+        painting_ = QRegion();
     }
     Window* w = FindWindow(hwnd_);
     if (!w || !w->backing) return;
@@ -406,6 +411,72 @@ void WindowScrollBar::OnReleased() {
     Send(SB_THUMBPOSITION, sliderPosition());
     Send(SB_ENDSCROLL, programPos);
     setValue(programPos);
+}
+
+// Qt's drawing hands a fill or a line of more than about a hundred rows or pixels to
+// its pool of threads, whose start and hand-over cost far more than the drawing of a
+// bar a few pixels wide. A long bar is painted in bands across it, each the style's
+// drawing of the whole bar clipped to the band. A band ends only where a cut leaves
+// the pixels as they are: across the rows of a tall bar, or along a wide bar where
+// its groove or the middle of its thumb lies, away from the arrows and the thumb's
+// rounded ends.
+std::vector<int> WindowScrollBar::BandCuts(int from, int to) const {
+    constexpr int kLongest = 95;    // Qt draws fewer spans than this on the calling thread
+    constexpr int kBeside = 4;      // kept clear beside the arrows and the thumb
+    constexpr int kThumbEnd = 20;   // the thumb's ends, rounded and shaded
+    std::vector<std::pair<int, int>> kept;
+    if (orientation() == Qt::Horizontal) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const auto part = [&](QStyle::SubControl control) {
+            return style()->subControlRect(QStyle::CC_ScrollBar, &option, control, this);
+        };
+        for (const QStyle::SubControl arrow : {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+            const QRect r = part(arrow);
+            kept.emplace_back(r.left() - kBeside, r.right() + kBeside);
+        }
+        const QRect thumb = part(QStyle::SC_ScrollBarSlider);
+        kept.emplace_back(thumb.left() - kBeside, thumb.left() + kThumbEnd);
+        kept.emplace_back(thumb.right() - kThumbEnd, thumb.right() + kBeside);
+    }
+    const auto free = [&](int at) {
+        return std::none_of(kept.begin(), kept.end(), [at](const auto& k) { return at >= k.first && at <= k.second; });
+    };
+    std::vector<int> cuts{from};
+    while (to - cuts.back() > kLongest) {
+        int cut = cuts.back() + kLongest;
+        while (cut > cuts.back() && !free(cut)) --cut;
+        if (cut == cuts.back()) return {};
+        cuts.push_back(cut);
+    }
+    cuts.push_back(to);
+    return cuts;
+}
+
+void WindowScrollBar::paintEvent(QPaintEvent* e) {
+    const bool across = orientation() == Qt::Horizontal;
+    const QRect area = e->rect();
+    const std::vector<int> cuts = banding_ ? std::vector<int>{}
+                                  : across   ? BandCuts(area.left(), area.right() + 1)
+                                             : BandCuts(area.top(), area.bottom() + 1);
+    if (cuts.size() <= 2) {
+        QScrollBar::paintEvent(e);
+        return;
+    }
+    banding_ = true;
+    // Each band is a paint of its own, not one nested in this paint.
+    setAttribute(Qt::WA_WState_InPaintEvent, false);
+    QPainter p(this);
+    QImage band(size(), QImage::Format_ARGB32_Premultiplied);
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const QRect part = across ? QRect(cuts[i], 0, cuts[i + 1] - cuts[i], height())
+                                  : QRect(0, cuts[i], width(), cuts[i + 1] - cuts[i]);
+        band.fill(Qt::transparent);
+        render(&band, part.topLeft(), QRegion(part), {});
+        p.drawImage(part.topLeft(), band, QRect(part.topLeft(), part.size()));
+    }
+    setAttribute(Qt::WA_WState_InPaintEvent, true);
+    banding_ = false;
 }
 
 void WindowScrollBar::mouseReleaseEvent(QMouseEvent* e) {

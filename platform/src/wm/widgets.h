@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QWidget>
 
+#include <vector>
+
 #include "platform/types.h"
 
 namespace platform::wm {
@@ -17,6 +19,10 @@ public:
     Hwnd hwnd() const { return hwnd_; }
     void Detach() { hwnd_ = 0; }
     bool InPaint() const { return inPaint_; }
+    // Whether the paint under way shows rect of the backing as it is now: the program
+    // draws while the widget's paint waits for it, and what it draws inside the
+    // painted region reaches the screen with that paint.
+    bool PaintShows(const QRect& rect) const { return inPaint_ && (QRegion(rect) - painting_).isEmpty(); }
     // A key the window's frame received for it.
     void TakeKey(QKeyEvent* e, bool down) { down ? keyPressEvent(e) : keyReleaseEvent(e); }
 
@@ -38,6 +44,7 @@ private:
     void SendMouse(Message msg, QMouseEvent* e);
     Hwnd hwnd_;
     bool inPaint_ = false;
+    QRegion painting_;   // the region of the paint under way
 };
 
 // The frame of a top-level window: holds the menu bar, the client widget and the
@@ -85,14 +92,18 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
+    // Where the bar's paint from..to is cut into bands; none when it is painted whole.
+    std::vector<int> BandCuts(int from, int to) const;
     void OnAction(int action);
     void OnReleased();
     void Send(WParam request, int pos);
     Hwnd target_;
     Hwnd control_;
     bool stepping_ = false;
+    bool banding_ = false;   // painting one band of itself
 };
 
 }  // namespace platform::wm
