@@ -74,6 +74,8 @@ void Sender::takeInit(const Header& h) {
     const std::uint8_t can = h.f0();
     crc32_ = (can & CANFC32) != 0;
     encoder_.escapeControls((can & ESCCTL) != 0);
+    // Only a receiver of ours sets both bits; it reads raw data in CRC-32 subpackets.
+    encoder_.rawData(crc32_ && (can & ESCCTL) == 0 && (h.f1() & kTakesRaw) == kTakesRaw);
     segment_ = static_cast<std::size_t>(h.p[0] | h.p[1] << 8);
     // A receiver that cannot take data while it writes is sent one segment at a time.
     if (segment_ == 0 && (!(can & CANFDX) || !(can & CANOVIO))) segment_ = kMaxSubpacket;
@@ -204,6 +206,10 @@ void Sender::restartAt(std::uint32_t position, std::uint32_t now) {
             finish(Outcome::LineFailure, true);
             return;
         }
+        // One place asked for again and again: the line may eat the bytes sent raw.
+        placeAsked_ = p == restartPlace_ ? placeAsked_ + 1 : 1;
+        restartPlace_ = p;
+        if (placeAsked_ >= kRawTries) encoder_.rawData(false);
         lastRestart_ = now;
         subpacket_ = std::max(kLeastSubpacket, subpacket_ / 2);
     }

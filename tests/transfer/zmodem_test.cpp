@@ -122,8 +122,94 @@ INSTANTIATE_TEST_SUITE_P(
         LineFault{"OfferChanged", true, [] { return transfertest::FlipByteAt(20); }, false},
         LineFault{"ReceiverInitLost", false, [] { return transfertest::LoseBytesAt(0, 21); }, false},
         LineFault{"FirstPositionLost", false, [] { return transfertest::LoseBytesAt(25, 5); }, true},
-        LineFault{"OneByteInAThousandChanged", true, [] { return transfertest::Noise(1e-3, 9); }, true}),
+        LineFault{"OneByteInAThousandChanged", true, [] { return transfertest::Noise(1e-3, 9); }, true},
+        // Data sent raw to our receiver: a line that eats flow-control bytes makes it
+        // ask for one place again and again, and the sender escapes them from then on;
+        // XONs put in on the way are told apart from data by the subpacket's check.
+        LineFault{"FlowControlBytesEaten", true, [] { return transfertest::EatFlowControl(); }, true},
+        LineFault{"XonsPutInOnTheWay", true, [] { return transfertest::PutInXonEvery(200); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the sender's data looks like to each kind of receiver, told by its ZRINIT
+// alone: only ours (both bits of kTakesRaw, CRC-32, no escaped controls) gets
+// flow-control bytes and DLE raw; lrzsz's rz (its ZRINIT as it sends it), a receiver
+// with only one of the bits set, or one asking for CRC-16 or escaped controls gets
+// them escaped.
+struct ZrinitCase {
+    const char* name;
+    std::uint8_t f0;
+    std::uint8_t f1;
+    bool raw;
+};
+
+class ZmodemRawData : public Zmodem, public ::testing::WithParamInterface<ZrinitCase> {};
+
+TEST_P(ZmodemRawData, IsSentOnlyToAReceiverThatSaysItTakesIt) {
+    const ZrinitCase& c = GetParam();
+    // Each byte that a line might eat, among others.
+    std::string bytes = FileBytes(3000, 11);
+    for (std::size_t i = 0; i < bytes.size(); i += 10) bytes[i] = "\x10\x11\x13\x90\x91\x93"[i / 10 % 6];
+    FileSender sender(sendPort_, Source(bytes), "IN.BIN");
+    Stream init;
+    z::Encoder().hexHeader(z::Header::Flags(z::ZRINIT, c.f0, c.f1), init);
+    Stream start;
+    z::Encoder().hexHeader(z::Header::At(z::ZRPOS, 0), start);
+    platform::testing::MemoryPortFeed("sending", init);
+    for (int i = 0; i < 5; ++i) sender.poll();
+    const Stream offer = platform::testing::MemoryPortTake("sending");
+    ASSERT_EQ(HeaderTypes(offer), std::vector<std::uint8_t>{z::ZFILE});
+    platform::testing::MemoryPortFeed("sending", start);
+    for (int i = 0; i < 5; ++i) sender.poll();
+    const Stream data = platform::testing::MemoryPortTake("sending");
+    ASSERT_EQ(HeaderTypes(data), (std::vector<std::uint8_t>{z::ZDATA, z::ZEOF}));
+    auto mightBeEaten = [](std::uint8_t b) { return (b & 0x7F) == 0x10 || (b & 0x7F) == 0x11 || (b & 0x7F) == 0x13; };
+    const auto inFile = static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), mightBeEaten));
+    const auto raw = static_cast<std::size_t>(std::count_if(data.begin(), data.end(), mightBeEaten));
+    EXPECT_EQ(raw, c.raw ? inFile : 0u) << "each one raw, or none";
+    // Read as the receiver it spoke to would: the data is the file's.
+    z::Decoder decoder;
+    z::ReceiveOptions options;
+    options.crc32 = (c.f0 & z::CANFC32) != 0;
+    options.escapeControls = (c.f0 & z::ESCCTL) != 0;
+    decoder.rawData(c.raw && z::OffersRaw(options));
+    std::string got;
+    for (std::uint8_t b : data) {
+        const z::Event e = decoder.feed(b);
+        ASSERT_NE(e.kind, z::Event::Kind::BadData);
+        if (e.kind == z::Event::Kind::Data) got.append(decoder.data().begin(), decoder.data().end());
+    }
+    EXPECT_TRUE(got == bytes) << "the data differs";
+}
+
+constexpr std::uint8_t kCan = z::CANFDX | z::CANOVIO | z::CANFC32;
+INSTANTIATE_TEST_SUITE_P(Receivers, ZmodemRawData,
+                         ::testing::Values(ZrinitCase{"Ours", kCan, z::kTakesRaw, true},
+                                           ZrinitCase{"Rz", kCan, 0, false},
+                                           ZrinitCase{"OneBitOnly", kCan, 0x80, false},
+                                           ZrinitCase{"OtherBitOnly", kCan, 0x40, false},
+                                           ZrinitCase{"Crc16", z::CANFDX | z::CANOVIO, z::kTakesRaw, false},
+                                           ZrinitCase{"EscapedControls", kCan | z::ESCCTL, z::kTakesRaw, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Our receiver says it takes data raw unless it asks for CRC-16 or escaped controls, or is told not to.
+TEST_F(Zmodem, OurReceiverOffersRawDataInItsZrinit) {
+    struct Case {
+        bool crc32, escapeControls, takeRaw, offered;
+    };
+    for (const Case c : {Case{true, false, true, true}, Case{false, false, true, false}, Case{true, true, true, false},
+                         Case{true, false, false, false}}) {
+        z::ReceiveOptions options;
+        options.crc32 = c.crc32;
+        options.escapeControls = c.escapeControls;
+        options.takeRaw = c.takeRaw;
+        z::Decoder decoder;
+        z::Event e;
+        for (std::uint8_t b : z::InitFrame(options))
+            if (const z::Event got = decoder.feed(b); got.kind == z::Event::Kind::Header) e = got;
+        ASSERT_EQ(e.header.type, z::ZRINIT);
+        EXPECT_EQ(e.header.f1(), c.offered ? z::kTakesRaw : 0) << c.crc32 << c.escapeControls << c.takeRaw;
+    }
+}
 
 // The sender's ZEOF or ZFIN lost, or the receiver's ZRINIT after the file: the ends
 // are asked for again, and the file stays whole.
