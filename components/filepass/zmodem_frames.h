@@ -6,8 +6,8 @@
 // skips flow-control bytes and noise, and reports each header and subpacket, checked.
 //
 // An extension between two sides of ours: a receiver that sets both bits of
-// kTakesRaw in its ZRINIT's ZF1 (a pair no other receiver of the protocol sets;
-// its published ZF1 flags are 0x01, 0x08 and 0x10) takes the data bytes of CRC-32
+// kTakesRaw in its ZRINIT's ZF1 (a pair that no other receiver sets: the protocol's
+// published ZF1 flags are 0x01, 0x08 and 0x10) takes the data bytes of CRC-32
 // subpackets raw but for ZDLE (and the carriage return after '@'): DLE, XON, XOFF
 // and their twins cross unescaped, which on random data saves 2.3 % of the line.
 // Headers and check bytes are escaped as always. Such a receiver reads a flow-control
@@ -76,7 +76,6 @@ public:
     // return after '@') is escaped there; headers and check bytes stay as they are.
     // Every control character is still escaped when escapeControls is on.
     void rawData(bool on) { rawData_ = on; }
-    bool rawData() const { return rawData_; }
     void hexHeader(const Header& h, Bytes& out);
     void binaryHeader(const Header& h, Check check, Bytes& out);
     void subpacket(std::span<const std::uint8_t> data, std::uint8_t end, Check check, Bytes& out);
