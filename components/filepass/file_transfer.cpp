@@ -48,6 +48,7 @@ FileReceiver::FileReceiver(int port, std::string targetPath, zmodem::ReceiveOpti
     : Transfer(port), target_(std::move(targetPath)), options_(std::move(options)) {
     drainAfterFailure_ = true;
     if (options_.escapeControls) decoder_.headersCutSubpackets(false);
+    decoder_.rawData(zmodem::OffersRaw(options_));
 }
 
 void FileReceiver::start(std::uint32_t now) {

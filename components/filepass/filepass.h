@@ -5,7 +5,10 @@
 // and set up), run the whole transfer over that port, and return when it has ended:
 // ZMODEM, or YMODEM with a peer that knows only that (file_transfer.h). Over the
 // internet modem (a port whose device is "modem:..."), an offered file is received
-// only after the user accepts it. The results: 0 complete, -1 cancelled on this side,
+// only after the user accepts it. Between two sides of ours, ZMODEM's data crosses
+// with only ZDLE escaped: our receiver says so in its ZRINIT with a pair of flag bits
+// that no other receiver sets, and other peers see the protocol as they know it
+// (zmodem_frames.h). The results: 0 complete, -1 cancelled on this side,
 // -2 cancelled by the peer, -3 timed out, -4 disk error, -5 the line failed (too many
 // damaged frames, lost sequence, a file that is not what the sender announced, or
 // the port went away).

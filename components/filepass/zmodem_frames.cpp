@@ -31,6 +31,11 @@ bool MustEscape(std::uint8_t byte, std::uint8_t last, bool controls) {
     return controls && (byte & 0x60) == 0;
 }
 
+// Subpacket data to a receiver that takes it raw.
+bool MustEscapeRaw(std::uint8_t byte, std::uint8_t last) {
+    return byte == ZDLE || ((byte & 0x7F) == CR && (last & 0x7F) == '@');
+}
+
 std::size_t CheckBytes(Check check) { return check == Check::Crc32 ? 4 : 2; }
 
 // The check bytes of some bytes as the line carries them: CRC-16 high byte first,
@@ -104,6 +109,18 @@ void Encoder::put(std::uint8_t byte, Bytes& out) {
     putRaw(byte, out);
 }
 
+void Encoder::putData(std::uint8_t byte, Bytes& out) {
+    if (!rawData_ || escapeControls_) {
+        put(byte, out);
+        return;
+    }
+    if (MustEscapeRaw(byte, last_)) {
+        out.push_back(ZDLE);
+        byte ^= 0x40;
+    }
+    putRaw(byte, out);
+}
+
 void Encoder::hexHeader(const Header& h, Bytes& out) {
     std::array<std::uint8_t, 5> body{h.type, h.p[0], h.p[1], h.p[2], h.p[3]};
     const auto crc = CheckOf(body, 0, false, Check::Crc16);
@@ -133,7 +150,7 @@ void Encoder::binaryHeader(const Header& h, Check check, Bytes& out) {
 
 void Encoder::subpacket(std::span<const std::uint8_t> data, std::uint8_t end, Check check, Bytes& out) {
     out.reserve(out.size() + data.size() + data.size() / 16 + 16);
-    for (std::uint8_t b : data) put(b, out);
+    for (std::uint8_t b : data) putData(b, out);
     putRaw(ZDLE, out);
     putRaw(end, out);
     const auto crc = CheckOf(data, end, true, check);
@@ -153,6 +170,7 @@ void Decoder::reset() {
     escape_ = false;
     beforeEscape_ = 0;
     data_.clear();
+    rawFlow_.clear();
     dataTaken_ = false;
 }
 
@@ -166,6 +184,7 @@ Event Decoder::fail(Event::Kind kind) {
 Event Decoder::feed(std::uint8_t byte) {
     if (dataTaken_) {
         data_.clear();
+        rawFlow_.clear();
         dataTaken_ = false;
     }
     canRun_ = byte == ZDLE ? canRun_ + 1 : 0;
@@ -231,7 +250,15 @@ Event Decoder::feed(std::uint8_t byte) {
             break;
     }
     // The escaped states.
-    if (IsFlowControl(byte)) return {};
+    if (IsFlowControl(byte)) {
+        if (!rawData_ || escape_ || state_ != State::Data || check_ != Check::Crc32) return {};
+        // Data to a receiver that takes it raw, or a byte put in on the way: the check tells.
+        if (data_.size() >= 2 * kMaxSubpacket) return fail(Event::Kind::BadData);
+        rawFlow_.push_back(data_.size());
+        data_.push_back(byte);
+        beforeEscape_ = byte;
+        return {};
+    }
     if (escape_) {
         if (byte == ZDLE) return {};   // part of a run of CANs, counted above
         escape_ = false;
@@ -283,16 +310,14 @@ Event Decoder::onEscaped(std::uint8_t byte, bool frameEnd) {
                 state_ = State::DataCheck;
                 return {};
             }
-            if (data_.size() >= kMaxSubpacket) return fail(Event::Kind::BadData);
+            if (data_.size() - rawFlow_.size() >= kMaxSubpacket) return fail(Event::Kind::BadData);
             data_.push_back(byte);
             return {};
         case State::DataCheck: {
             if (frameEnd) return fail(Event::Kind::BadData);
             crc_[crcBytes_++] = byte;
             if (crcBytes_ < CheckBytes(check_)) return {};
-            const auto expected = CheckOf(data_, end_, true, check_);
-            if (!std::equal(crc_.begin(), crc_.begin() + static_cast<std::ptrdiff_t>(crcBytes_), expected.begin()))
-                return fail(Event::Kind::BadData);
+            if (!checkHolds()) return fail(Event::Kind::BadData);
             Event e;
             e.kind = Event::Kind::Data;
             e.check = check_;
@@ -304,6 +329,30 @@ Event Decoder::onEscaped(std::uint8_t byte, bool frameEnd) {
         default:
             return {};
     }
+}
+
+bool Decoder::checkHolds() {
+    auto holds = [&](std::span<const std::uint8_t> data) {
+        const auto expected = CheckOf(data, end_, true, check_);
+        return std::equal(crc_.begin(), crc_.begin() + static_cast<std::ptrdiff_t>(crcBytes_), expected.begin());
+    };
+    if (data_.size() <= kMaxSubpacket && holds(data_)) return true;
+    if (rawFlow_.empty()) return false;
+    // Without the flow-control bytes that came raw: a sender that escapes them, and a device that put some in.
+    Bytes without;
+    without.reserve(data_.size() - rawFlow_.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < data_.size(); ++i) {
+        if (next < rawFlow_.size() && rawFlow_[next] == i) {
+            ++next;
+            continue;
+        }
+        without.push_back(data_[i]);
+    }
+    if (!holds(without)) return false;
+    data_ = std::move(without);
+    rawFlow_.clear();
+    return true;
 }
 
 Event Decoder::headerRead(bool hex) {
@@ -318,6 +367,7 @@ Event Decoder::headerRead(bool hex) {
     e.header.type = header_[0];
     for (std::size_t i = 0; i < 4; ++i) e.header.p[i] = header_[1 + i];
     data_.clear();
+    rawFlow_.clear();
     escape_ = false;
     state_ = !CarriesData(e.header.type) ? State::Hunt : hex ? State::HexTail : State::Data;
     hexTail_ = 2;

@@ -4,6 +4,18 @@
 // carriage return after '@' (0x0D, 0x8D: telnet-style lines eat them), and, when the
 // peer asks, every control character. The decoder takes the line a byte at a time,
 // skips flow-control bytes and noise, and reports each header and subpacket, checked.
+//
+// An extension between two sides of ours: a receiver that sets both bits of
+// kTakesRaw in its ZRINIT's ZF1 (a pair that no other receiver sets: the protocol's
+// published ZF1 flags are 0x01, 0x08 and 0x10) takes the data bytes of CRC-32
+// subpackets raw but for ZDLE (and the carriage return after '@'): DLE, XON, XOFF
+// and their twins cross unescaped, which on random data saves 2.3 % of the line.
+// Headers and check bytes are escaped as always. Such a receiver reads a flow-control
+// byte inside a CRC-32 subpacket as data, and a subpacket whose check then fails is
+// checked again without the raw ones (a device on the way may put them in), so a
+// sender that escapes them is read as before. A sender that does not know the bits
+// ignores them, and ours sends raw only to a receiver that set them; it escapes again
+// once the receiver asks for the same place a third time (a line that eats them).
 #pragma once
 
 #include <array>
@@ -30,6 +42,8 @@ inline constexpr std::uint8_t ZCRCE = 'h', ZCRCG = 'i', ZCRCQ = 'j', ZCRCW = 'k'
 inline constexpr std::uint8_t CANFDX = 0x01, CANOVIO = 0x02, CANBRK = 0x04, CANFC32 = 0x20, ESCCTL = 0x40,
                               ESC8 = 0x80;
 inline constexpr std::uint8_t TESCCTL = 0x40;
+// ZRINIT's ZF1: this receiver takes every data byte but ZDLE raw (see above). Both bits.
+inline constexpr std::uint8_t kTakesRaw = 0xC0;
 // ZFILE's ZF0: binary, no conversion.
 inline constexpr std::uint8_t ZCBIN = 1;
 
@@ -58,14 +72,20 @@ class Encoder {
 public:
     explicit Encoder(bool escapeControls = false) : escapeControls_(escapeControls) {}
     void escapeControls(bool on) { escapeControls_ = on; }
+    // Subpacket data to a receiver that takes it raw: only ZDLE (and a carriage
+    // return after '@') is escaped there; headers and check bytes stay as they are.
+    // Every control character is still escaped when escapeControls is on.
+    void rawData(bool on) { rawData_ = on; }
     void hexHeader(const Header& h, Bytes& out);
     void binaryHeader(const Header& h, Check check, Bytes& out);
     void subpacket(std::span<const std::uint8_t> data, std::uint8_t end, Check check, Bytes& out);
 
 private:
     void put(std::uint8_t byte, Bytes& out);
+    void putData(std::uint8_t byte, Bytes& out);
     void putRaw(std::uint8_t byte, Bytes& out);
     bool escapeControls_;
+    bool rawData_ = false;
     std::uint8_t last_ = 0;
 };
 
@@ -87,6 +107,9 @@ public:
     // subpacket as damaged and is read: a frame cut short by the sender's restart
     // costs nothing more. Off for a line where every control character is escaped.
     void headersCutSubpackets(bool on) { headersCut_ = on; }
+    // Flow-control bytes inside CRC-32 subpackets are data (a receiver that said it
+    // takes data raw); a subpacket whose check fails with them is checked without them.
+    void rawData(bool on) { rawData_ = on; }
     // Takes one byte from the line; the event it completes (mostly Nothing).
     Event feed(std::uint8_t byte);
     // The bytes of the subpacket of the last Data event.
@@ -98,6 +121,8 @@ private:
     enum class State { Hunt, Pads, Form, HexHeader, HexTail, BinaryHeader, Data, DataCheck };
     Event onEscaped(std::uint8_t byte, bool frameEnd);
     Event headerRead(bool hex);
+    // Whether the subpacket read holds its check (data_ then holds its bytes).
+    bool checkHolds();
     Event fail(Event::Kind kind);
 
     State state_ = State::Hunt;
@@ -113,6 +138,8 @@ private:
     std::array<std::uint8_t, 4> crc_{};
     std::size_t crcBytes_ = 0;
     Bytes data_;
+    std::vector<std::size_t> rawFlow_;   // where data_ holds flow-control bytes that came raw
+    bool rawData_ = false;
     bool dataTaken_ = false;   // the last subpacket was handed out: the next one starts afresh
     bool headersCut_ = true;
     std::uint8_t beforeEscape_ = 0;   // the raw byte before the ZDLE being read

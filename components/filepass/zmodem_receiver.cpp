@@ -14,9 +14,11 @@ constexpr int kEndTries = 3;
 
 }  // namespace
 
+bool OffersRaw(const ReceiveOptions& options) { return options.takeRaw && options.crc32 && !options.escapeControls; }
+
 Bytes InitFrame(const ReceiveOptions& options) {
     const int can = CANFDX | CANOVIO | (options.crc32 ? CANFC32 : 0) | (options.escapeControls ? ESCCTL : 0);
-    Header h = Header::Flags(ZRINIT, static_cast<std::uint8_t>(can));
+    Header h = Header::Flags(ZRINIT, static_cast<std::uint8_t>(can), OffersRaw(options) ? kTakesRaw : 0);
     h.p[0] = static_cast<std::uint8_t>(options.bufferSize & 0xFF);
     h.p[1] = static_cast<std::uint8_t>(options.bufferSize >> 8);
     Bytes out;
@@ -29,6 +31,7 @@ Receiver::Receiver(int port, std::string targetPath, ReceiveOptions options)
     drainAfterFailure_ = true;
     cancelSequence_ = CancelSequence();
     if (options_.escapeControls) decoder_.headersCutSubpackets(false);
+    decoder_.rawData(OffersRaw(options_));
 }
 
 Receiver::Receiver(Wire& wire, std::string targetPath, ReceiveOptions options, Decoder decoder, const Header& first)
@@ -37,6 +40,7 @@ Receiver::Receiver(Wire& wire, std::string targetPath, ReceiveOptions options, D
     drainAfterFailure_ = true;
     cancelSequence_ = CancelSequence();
     if (options_.escapeControls) decoder_.headersCutSubpackets(false);
+    decoder_.rawData(OffersRaw(options_));
 }
 
 void Receiver::sendHex(const Header& h) {

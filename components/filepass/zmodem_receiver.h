@@ -1,5 +1,6 @@
 // ZMODEM's receiving side of one file. ZRINIT tells the sender what this side can do
-// (full duplex, overlapped writing, CRC-32, and a buffer size: 0 lets it stream); the
+// (full duplex, overlapped writing, CRC-32, and a buffer size: 0 lets it stream, and
+// to a sender of ours that data may come raw but for ZDLE: kTakesRaw); the
 // offer (ZFILE) is answered with the position to send from (ZRPOS) or refused
 // (ZSKIP). Each checked subpacket is written as it comes; a damaged one, a lost one or
 // silence is answered with a ZRPOS for the first byte this side does not have, and
@@ -28,6 +29,7 @@ struct ReceiveOptions {
     bool crc32 = true;                 // ask for CRC-32 (false: the sender uses CRC-16)
     std::uint16_t bufferSize = 0;      // 0: the sender streams; else it stops every so many bytes
     bool escapeControls = false;       // ask for every control character escaped (a line that eats them)
+    bool takeRaw = true;               // say that CRC-32 data may come raw but for ZDLE (kTakesRaw)
     AcceptOffer accept;                // asked about the offer; empty: taken
 };
 
@@ -38,6 +40,8 @@ inline constexpr int kMostErrors = 20;
 
 // The ZRINIT this side sends.
 Bytes InitFrame(const ReceiveOptions& options);
+// Whether that ZRINIT offers raw data (taken raw by the decoder then).
+bool OffersRaw(const ReceiveOptions& options);
 
 class Receiver final : public Transfer {
 public:

@@ -74,6 +74,8 @@ void Sender::takeInit(const Header& h) {
     const std::uint8_t can = h.f0();
     crc32_ = (can & CANFC32) != 0;
     encoder_.escapeControls((can & ESCCTL) != 0);
+    // Only a receiver of ours sets both bits; it reads raw data in CRC-32 subpackets.
+    encoder_.rawData(crc32_ && (can & ESCCTL) == 0 && (h.f1() & kTakesRaw) == kTakesRaw);
     segment_ = static_cast<std::size_t>(h.p[0] | h.p[1] << 8);
     // A receiver that cannot take data while it writes is sent one segment at a time.
     if (segment_ == 0 && (!(can & CANFDX) || !(can & CANOVIO))) segment_ = kMaxSubpacket;
@@ -195,6 +197,7 @@ void Sender::restartAt(std::uint32_t position, std::uint32_t now) {
         // The receiver lost something: what is still queued is of no use, and the
         // line is given smaller subpackets for a while.
         wire_.discardOutput();
+        flushed_ = true;
         if (p > confirmed_) {
             confirmed_ = p;
             restarts_ = 0;
@@ -204,12 +207,17 @@ void Sender::restartAt(std::uint32_t position, std::uint32_t now) {
             finish(Outcome::LineFailure, true);
             return;
         }
+        // One place asked for again and again: the line may eat the bytes sent raw.
+        placeAsked_ = p == restartPlace_ ? placeAsked_ + 1 : 1;
+        restartPlace_ = p;
+        if (placeAsked_ >= kRawTries) encoder_.rawData(false);
         lastRestart_ = now;
         subpacket_ = std::max(kLeastSubpacket, subpacket_ / 2);
     }
     position_ = askedAt_ = cleanSince_ = p;
     done_ = p;
     frameOpen_ = false;
+    windowFull_ = false;
     stage_ = Stage::Streaming;
     deadline_ = now + kStallCheckMs;
     if (!file_.seek(p)) finish(Outcome::DiskError, true);
@@ -231,9 +239,22 @@ void Sender::stream(std::uint32_t now) {
     out_.clear();
     std::size_t budget = kStepBudget;
     while (budget > 0 && !ended()) {
-        if (position_ - confirmed_ >= window_) break;   // the receiver has to catch up first
+        if (position_ - confirmed_ >= window_) {
+            // The receiver has to catch up first: its answer is due once what is on the way is through.
+            if (!windowFull_) {
+                windowFull_ = true;
+                windowDue_ = now + answerWait();
+            }
+            break;
+        }
+        windowFull_ = false;
         if (wire_.outputPending() >= kOutputHighWater) break;
         if (!frameOpen_) {
+            // After a flush the line may have stopped inside an escape (ZDLE): the
+            // receiver would take a ZPAD that came next as the escaped byte (rz's hunt
+            // for a header passes over the byte after a CAN) and miss the header.
+            if (flushed_) out_.push_back(ZPAD);
+            flushed_ = false;
             encoder_.binaryHeader(Header::At(ZDATA, static_cast<std::uint32_t>(position_)), check(), out_);
             frameOpen_ = true;
             segmentStart_ = position_;
@@ -303,6 +324,14 @@ void Sender::onTimeout(std::uint32_t now) {
                 return;
             }
             deadline_ = now + kStallCheckMs;
+            if (windowFull_ && Passed(now, windowDue_)) {
+                // No answer to a full window (a receiver that lost the frame's start, or
+                // whose ZACK was lost, may wait long): it goes again from what was confirmed.
+                windowFull_ = false;
+                position_ = askedAt_ = confirmed_;
+                frameOpen_ = false;
+                if (!file_.seek(position_)) finish(Outcome::DiskError, true);
+            }
             return;
         case Stage::WaitSegmentAck:
         case Stage::WaitEofAnswer:

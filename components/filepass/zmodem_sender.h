@@ -3,9 +3,12 @@
 // frame of subpackets that follow one another without a stop (ZCRCG). Now and then
 // a subpacket asks for a ZACK (ZCRCQ), and the sender never runs more than a window
 // ahead of what the receiver has confirmed, so a silent receiver is noticed and a
-// ZRPOS (the receiver's word for "from here again") costs at most a window. ZEOF
+// ZRPOS (the receiver's word for "from here again") costs at most a window; a full
+// window that stays unanswered goes again from what was confirmed. ZEOF
 // ends the file, ZFIN and "OO" the session. A receiver that asks for the CRC-32 of
-// the file's first bytes (ZCRC, to resume) is answered.
+// the file's first bytes (ZCRC, to resume) is answered. To a receiver of ours that
+// says it takes data raw (kTakesRaw) only ZDLE is escaped in the data, until that
+// receiver asks for one place a third time.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +41,8 @@ inline constexpr std::uint32_t kOfferAgain = 10000;
 inline constexpr int kFinTries = 3;
 // ZRPOS after ZRPOS without the receiver getting any further: the line is no use.
 inline constexpr int kMostRestarts = 20;
+// The times the receiver asks for one place before the data is escaped in full again.
+inline constexpr int kRawTries = 3;
 
 class Sender final : public Transfer {
 public:
@@ -82,6 +87,9 @@ private:
     std::uint64_t segmentStart_ = 0;
     std::uint64_t cleanSince_ = 0;  // where the line was last found damaging
     bool frameOpen_ = false;        // a ZDATA header went out and its subpackets follow
+    bool flushed_ = false;          // output was discarded since the last ZDATA header
+    bool windowFull_ = false;       // the sender waits for the receiver to confirm, until windowDue_
+    std::uint32_t windowDue_ = 0;
     bool refused_ = false;
     Bytes out_;
     Bytes chunk_;
@@ -89,6 +97,8 @@ private:
     int tries_ = 0;
     int restarts_ = 0;              // ZRPOS without progress in between
     std::uint32_t lastRestart_ = 0;
+    std::uint64_t restartPlace_ = ~0ULL;   // where the last ZRPOS asked from, and how often in a row
+    int placeAsked_ = 0;
 };
 
 }  // namespace filepass::zmodem

@@ -1,5 +1,5 @@
 // Both of our sides on a paced, noisy line of our own (pacing_relay between two
-// pseudo-terminals, 115200 bit/s, about one byte in 10,000 changed) on the real clock:
+// pseudo-terminals, 115200 bit/s, about one byte in 1,000 changed) on the real clock:
 // the file crosses whole although the line damages it again and again. (Throughput
 // on paced lines is measured by bench_transfer, not here.)
 #include <signal.h>
@@ -29,7 +29,7 @@ protected:
         platform::testing::UseRealClock();
         relay_ = testsupport::SpawnProgram({std::string(KRVN_BINARY_DIR) + "/bin/pacing_relay",
                                             (scratch_ / "ttyA").string(), (scratch_ / "ttyB").string(), "--rate",
-                                            "115200", "--errors", "0.0001", "--seed", "3"});
+                                            "115200", "--errors", "0.001", "--seed", "3"});
         const auto until = Clock::now() + std::chrono::seconds(5);
         while (!(fs::exists(scratch_ / "ttyA") && fs::exists(scratch_ / "ttyB")) && Clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

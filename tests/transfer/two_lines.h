@@ -62,6 +62,28 @@ inline Fault LoseBytesAt(std::size_t at, std::size_t count) {
     };
 }
 
+// A line that eats flow-control bytes (XON, XOFF and their parity twins), as one
+// whose modem takes them for its own.
+inline Fault EatFlowControl() {
+    return [](Stream& chunk, std::size_t) {
+        std::erase_if(chunk, [](std::uint8_t b) { return (b & 0x7F) == 0x11 || (b & 0x7F) == 0x13; });
+    };
+}
+
+// A line that puts an XON in after every so many bytes, as a device on the way that
+// does flow control of its own.
+inline Fault PutInXonEvery(std::size_t every) {
+    return [every](Stream& chunk, std::size_t offset) {
+        Stream out;
+        out.reserve(chunk.size() + chunk.size() / every + 1);
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+            out.push_back(chunk[i]);
+            if ((offset + i + 1) % every == 0) out.push_back(0x11);
+        }
+        chunk.swap(out);
+    };
+}
+
 // A noisy line: each byte is changed with the given probability (a fixed sequence per seed).
 inline Fault Noise(double rate, std::uint32_t seed) {
     auto state = std::make_shared<std::uint64_t>(seed * 2654435761u + 1);

@@ -3,6 +3,7 @@
 // damage, flow-control bytes, over-long subpackets and the cancel sequence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "components/filepass/zmodem_frames.h"
@@ -127,6 +128,91 @@ INSTANTIATE_TEST_SUITE_P(Forms, Escaping,
                                            EscapeCase{"Crc16", Check::Crc16, false},
                                            EscapeCase{"Crc32AllControls", Check::Crc32, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Subpacket data to a receiver that takes it raw: DLE, XON, XOFF and their twins
+// cross as they are (every other escape stays, the check bytes' too), and every
+// byte value reads back through a decoder that takes data raw; a decoder that does
+// not (any other receiver) finds the subpackets damaged, never wrong.
+TEST(ZmodemFrames, RawDataEscapesOnlyZdleAndReadsBackWhereItIsTaken) {
+    const Bytes data = AllPairs();
+    auto frame = [&](bool raw) {
+        Bytes out;
+        Encoder encoder;
+        encoder.rawData(raw);
+        encoder.binaryHeader(Header::At(ZDATA, 0), Check::Crc32, out);
+        for (std::size_t at = 0; at < data.size(); at += 1000) {
+            const std::size_t n = std::min<std::size_t>(1000, data.size() - at);
+            encoder.subpacket(std::span(data).subspan(at, n), at + n == data.size() ? ZCRCE : ZCRCG, Check::Crc32, out);
+        }
+        return out;
+    };
+    const Bytes raw = frame(true);
+    const Bytes escaped = frame(false);
+    auto mightBeEaten = [](std::uint8_t b) { return (b & 0x7F) == 0x10 || (b & 0x7F) == 0x11 || (b & 0x7F) == 0x13; };
+    const auto inData = static_cast<std::size_t>(std::count_if(data.begin(), data.end(), mightBeEaten));
+    EXPECT_EQ(static_cast<std::size_t>(std::count_if(raw.begin(), raw.end(), mightBeEaten)), inData);
+    EXPECT_EQ(escaped.size() - raw.size(), inData) << "one escape fewer for each, no other change";
+
+    Decoder taking;
+    taking.rawData(true);
+    const Decoded d = DecodeAll(raw, taking);
+    Bytes back;
+    ASSERT_GE(d.events.size(), 3u);
+    for (std::size_t i = 1; i < d.events.size(); ++i) {
+        ASSERT_EQ(d.events[i].kind, Event::Kind::Data) << i;
+        back.insert(back.end(), d.data[i].begin(), d.data[i].end());
+    }
+    EXPECT_EQ(back, data);
+
+    for (const Event& e : DecodeAll(raw).events) EXPECT_NE(e.kind, Event::Kind::Data) << "read as data without them";
+}
+
+// A decoder that takes data raw, against senders of both kinds and a line that puts
+// flow-control bytes in: the subpacket's check tells which bytes are data.
+struct RawReadCase {
+    const char* name;
+    bool sentRaw;
+    bool takenRaw;
+    Check check;
+    bool xonsPutIn;
+    Event::Kind expected;
+};
+
+class RawReading : public ::testing::TestWithParam<RawReadCase> {};
+
+TEST_P(RawReading, KeepsTheDataTheSenderMeant) {
+    const RawReadCase& c = GetParam();
+    const Bytes data = B("\x11\x13 flow \x91\x93 control \x10\x90 and \x18 ZDLE");
+    Bytes frame;
+    Encoder encoder;
+    encoder.rawData(c.sentRaw);
+    encoder.binaryHeader(Header::At(ZDATA, 0), c.check, frame);
+    const std::size_t headerEnd = frame.size();
+    encoder.subpacket(data, ZCRCW, c.check, frame);
+    if (c.xonsPutIn) {
+        frame.insert(frame.begin() + static_cast<std::ptrdiff_t>(headerEnd + 8), 0x11);
+        frame.insert(frame.begin() + static_cast<std::ptrdiff_t>(headerEnd + 3), 0x93);
+    }
+    Decoder decoder;
+    decoder.rawData(c.takenRaw);
+    const Decoded d = DecodeAll(frame, decoder);
+    ASSERT_EQ(d.events.size(), 2u);
+    EXPECT_EQ(d.events[1].kind, c.expected);
+    if (c.expected == Event::Kind::Data) {
+        EXPECT_EQ(d.data[1], data);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RawReading,
+    ::testing::Values(RawReadCase{"EscapedToRaw", false, true, Check::Crc32, false, Event::Kind::Data},
+                      RawReadCase{"EscapedWithXonsToRaw", false, true, Check::Crc32, true, Event::Kind::Data},
+                      RawReadCase{"RawToRaw", true, true, Check::Crc32, false, Event::Kind::Data},
+                      RawReadCase{"RawWithXonsToRaw", true, true, Check::Crc32, true, Event::Kind::BadData},
+                      RawReadCase{"RawToOther", true, false, Check::Crc32, false, Event::Kind::BadData},
+                      // CRC-16 subpackets are never taken raw: flow-control bytes there are skipped.
+                      RawReadCase{"Crc16WithXonsToRaw", false, true, Check::Crc16, true, Event::Kind::Data}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A subpacket after a ZDATA header, as the line brings it, changed by the case.
 Bytes Subpacket(const Bytes& data) {

@@ -19,6 +19,9 @@ using transfertest::Stream;
 namespace z = filepass::zmodem;
 namespace fs = std::filesystem;
 
+// What lrzsz's rz says it can do: full duplex, overlapped writing, CRC-32.
+constexpr std::uint8_t kCan = z::CANFDX | z::CANOVIO | z::CANFC32;
+
 class Zmodem : public transfertest::SteppedSides {
 protected:
     // The headers in a stream of one side, in order (their subpackets left out).
@@ -32,6 +35,21 @@ protected:
     std::size_t CountHeaders(const Stream& s, std::uint8_t type) {
         const auto types = HeaderTypes(s);
         return static_cast<std::size_t>(std::count(types.begin(), types.end(), type));
+    }
+    // Plays a receiver for the sender on the sending port: says ZRINIT with the given
+    // flags and, once offered the file, asks for it from position.
+    void Answer(Transfer& sender, std::uint8_t f0, std::uint8_t f1 = 0, std::uint32_t position = 0) {
+        Stream script;
+        z::Encoder().hexHeader(z::Header::Flags(z::ZRINIT, f0, f1), script);
+        platform::testing::MemoryPortFeed("sending", script);
+        for (int i = 0; i < 5; ++i) sender.poll();
+        ASSERT_EQ(HeaderTypes(platform::testing::MemoryPortTake("sending")), std::vector<std::uint8_t>{z::ZFILE});
+        AskFrom(position);
+    }
+    void AskFrom(std::uint32_t position) {
+        Stream script;
+        z::Encoder().hexHeader(z::Header::At(z::ZRPOS, position), script);
+        platform::testing::MemoryPortFeed("sending", script);
     }
 };
 
@@ -122,8 +140,136 @@ INSTANTIATE_TEST_SUITE_P(
         LineFault{"OfferChanged", true, [] { return transfertest::FlipByteAt(20); }, false},
         LineFault{"ReceiverInitLost", false, [] { return transfertest::LoseBytesAt(0, 21); }, false},
         LineFault{"FirstPositionLost", false, [] { return transfertest::LoseBytesAt(25, 5); }, true},
-        LineFault{"OneByteInAThousandChanged", true, [] { return transfertest::Noise(1e-3, 9); }, true}),
+        LineFault{"OneByteInAThousandChanged", true, [] { return transfertest::Noise(1e-3, 9); }, true},
+        // Data sent raw to our receiver: a line that eats flow-control bytes makes it
+        // ask for one place again and again, and the sender escapes them from then on;
+        // XONs put in on the way are told apart from data by the subpacket's check.
+        LineFault{"FlowControlBytesEaten", true, [] { return transfertest::EatFlowControl(); }, true},
+        LineFault{"XonsPutInOnTheWay", true, [] { return transfertest::PutInXonEvery(200); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What the sender's data looks like to each kind of receiver, told by its ZRINIT
+// alone: only ours (both bits of kTakesRaw, CRC-32, no escaped controls) gets
+// flow-control bytes and DLE raw; lrzsz's rz (its ZRINIT as it sends it), a receiver
+// with only one of the bits set, or one asking for CRC-16 or escaped controls gets
+// them escaped.
+struct ZrinitCase {
+    const char* name;
+    std::uint8_t f0;
+    std::uint8_t f1;
+    bool raw;
+};
+
+class ZmodemRawData : public Zmodem, public ::testing::WithParamInterface<ZrinitCase> {};
+
+TEST_P(ZmodemRawData, IsSentOnlyToAReceiverThatSaysItTakesIt) {
+    const ZrinitCase& c = GetParam();
+    // Each byte that a line might eat, among others.
+    std::string bytes = FileBytes(3000, 11);
+    for (std::size_t i = 0; i < bytes.size(); i += 10) bytes[i] = "\x10\x11\x13\x90\x91\x93"[i / 10 % 6];
+    FileSender sender(sendPort_, Source(bytes), "IN.BIN");
+    Answer(sender, c.f0, c.f1);
+    for (int i = 0; i < 5; ++i) sender.poll();
+    const Stream data = platform::testing::MemoryPortTake("sending");
+    ASSERT_EQ(HeaderTypes(data), (std::vector<std::uint8_t>{z::ZDATA, z::ZEOF}));
+    auto mightBeEaten = [](std::uint8_t b) { return (b & 0x7F) == 0x10 || (b & 0x7F) == 0x11 || (b & 0x7F) == 0x13; };
+    const auto inFile = static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), mightBeEaten));
+    const auto raw = static_cast<std::size_t>(std::count_if(data.begin(), data.end(), mightBeEaten));
+    EXPECT_EQ(raw, c.raw ? inFile : 0u) << "each one raw, or none";
+    // Read as the receiver it spoke to would: the data is the file's.
+    z::Decoder decoder;
+    z::ReceiveOptions options;
+    options.crc32 = (c.f0 & z::CANFC32) != 0;
+    options.escapeControls = (c.f0 & z::ESCCTL) != 0;
+    decoder.rawData(c.raw && z::OffersRaw(options));
+    std::string got;
+    for (std::uint8_t b : data) {
+        const z::Event e = decoder.feed(b);
+        ASSERT_NE(e.kind, z::Event::Kind::BadData);
+        if (e.kind == z::Event::Kind::Data) got.append(decoder.data().begin(), decoder.data().end());
+    }
+    EXPECT_TRUE(got == bytes) << "the data differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Receivers, ZmodemRawData,
+                         ::testing::Values(ZrinitCase{"Ours", kCan, z::kTakesRaw, true},
+                                           ZrinitCase{"Rz", kCan, 0, false},
+                                           ZrinitCase{"OneBitOnly", kCan, 0x80, false},
+                                           ZrinitCase{"OtherBitOnly", kCan, 0x40, false},
+                                           ZrinitCase{"Crc16", z::CANFDX | z::CANOVIO, z::kTakesRaw, false},
+                                           ZrinitCase{"EscapedControls", kCan | z::ESCCTL, z::kTakesRaw, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Our receiver says it takes data raw unless it asks for CRC-16 or escaped controls, or is told not to.
+TEST_F(Zmodem, OurReceiverOffersRawDataInItsZrinit) {
+    struct Case {
+        bool crc32, escapeControls, takeRaw, offered;
+    };
+    for (const Case c : {Case{true, false, true, true}, Case{false, false, true, false}, Case{true, true, true, false},
+                         Case{true, false, false, false}}) {
+        z::ReceiveOptions options;
+        options.crc32 = c.crc32;
+        options.escapeControls = c.escapeControls;
+        options.takeRaw = c.takeRaw;
+        z::Decoder decoder;
+        z::Event e;
+        for (std::uint8_t b : z::InitFrame(options))
+            if (const z::Event got = decoder.feed(b); got.kind == z::Event::Kind::Header) e = got;
+        ASSERT_EQ(e.header.type, z::ZRINIT);
+        EXPECT_EQ(e.header.f1(), c.offered ? z::kTakesRaw : 0) << c.crc32 << c.escapeControls << c.takeRaw;
+    }
+}
+
+// A receiver that answers nothing to a full window (its ZACK lost on the way, or it
+// missed the frame's start): the sender goes again from what was confirmed, with a
+// header of its own, once what it sent had time to arrive and be answered, well
+// before the stall limit.
+TEST_F(Zmodem, AnUnansweredWindowIsSentAgainFromWhatWasConfirmed) {
+    FileSender sender(sendPort_, Source(FileBytes(40000, 4)), "IN.BIN", {9600, false});
+    Answer(sender, kCan);
+    const std::uint32_t start = platform::GetTickCount();
+    z::Decoder decoder;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> frames;   // (when, from where)
+    std::size_t sent = 0;
+    while (sender.poll() && frames.size() < 2 && platform::GetTickCount() - start < kStallLimit) {
+        const Stream out = platform::testing::MemoryPortTake("sending");
+        sent += out.size();
+        for (std::uint8_t b : out)
+            if (const z::Event e = decoder.feed(b); e.kind == z::Event::Kind::Header && e.header.type == z::ZDATA)
+                frames.emplace_back(platform::GetTickCount() - start, e.header.position());
+        platform::PollStep();
+    }
+    ASSERT_EQ(frames.size(), 2u) << "sent again";
+    EXPECT_EQ(frames[1].second, 0u) << "from what was confirmed";
+    // A window at 9600 bit/s is 4096 bytes (4.3 s of the line), and the answer's margin 3 s.
+    EXPECT_GE(frames[1].first, z::kAnswerMargin + 4096 * 10000 / 9600 - 100);
+    EXPECT_LT(frames[1].first, z::kAnswerMargin + 4096 * 10000 / 9600 + 1500);
+    EXPECT_LT(sent, 2u * 4096u + 1000u) << "a window each time";
+    EXPECT_FALSE(sender.outcome());
+}
+
+// A ZRPOS flushes what the sender still had queued, and the line may stop inside an
+// escape: the header that starts again reads as a header after a ZDLE cut short
+// (which would take its first byte as the escaped one), to rz and to ours.
+TEST_F(Zmodem, TheHeaderAfterAFlushIsReadWhereTheLineStoppedInsideAnEscape) {
+    FileSender sender(sendPort_, Source(FileBytes(40000, 6)), "IN.BIN", {57600, false});
+    Answer(sender, kCan);
+    for (int i = 0; i < 5; ++i) sender.poll();
+    const Stream before = platform::testing::MemoryPortTake("sending");
+    const auto escape = std::find(before.begin() + 100, before.end(), z::ZDLE);   // inside the data
+    ASSERT_NE(escape, before.end());
+    AskFrom(1000);
+    for (int i = 0; i < 5; ++i) sender.poll();
+    const Stream again = platform::testing::MemoryPortTake("sending");
+    Stream line(before.begin(), escape + 1);   // up to a ZDLE, and the rest flushed
+    line.insert(line.end(), again.begin(), again.end());
+    z::Decoder decoder;
+    std::vector<std::uint32_t> frames;
+    for (std::uint8_t b : line)
+        if (const z::Event e = decoder.feed(b); e.kind == z::Event::Kind::Header && e.header.type == z::ZDATA)
+            frames.push_back(e.header.position());
+    EXPECT_EQ(frames, (std::vector<std::uint32_t>{0, 1000}));
+}
 
 // The sender's ZEOF or ZFIN lost, or the receiver's ZRINIT after the file: the ends
 // are asked for again, and the file stays whole.

@@ -73,22 +73,41 @@ pid_t Spawn(const std::vector<std::string>& args, const fs::path& terminal, cons
     return pid;
 }
 
-// A program's exit status once it has ended (-2: it had not ended by the limit and
-// was stopped), and when it ended.
-int Wait(pid_t pid, std::chrono::seconds limit, Clock::time_point* ended) {
-    const auto until = Clock::now() + limit;
-    while (Clock::now() < until) {
-        int status = 0;
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            *ended = Clock::now();
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// How a program ended: its exit status (-2: it had not ended in time and was
+// stopped), and when.
+struct Ended {
+    int status = -3;   // -3: still running
+    Clock::time_point at;
+};
+
+// Waits for the two programs of a transfer at once, so that each one's end is seen
+// when it comes: until the limit while neither has ended, and for a grace of 30 s
+// once one has (a side left waiting on the other); what still runs then is stopped.
+void WaitBoth(pid_t a, pid_t b, Clock::time_point until, Ended& ea, Ended& eb) {
+    const pid_t pids[2] = {a, b};
+    Ended* ends[2] = {&ea, &eb};
+    for (;;) {
+        const auto now = Clock::now();
+        for (int i = 0; i < 2; ++i) {
+            int status = 0;
+            if (ends[i]->status == -3 && ::waitpid(pids[i], &status, WNOHANG) == pids[i]) {
+                ends[i]->status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                ends[i]->at = now;
+            }
         }
+        if (ea.status != -3 && eb.status != -3) return;
+        if (ea.status != -3 || eb.status != -3)
+            until = std::min(until, (ea.status != -3 ? ea.at : eb.at) + std::chrono::seconds(30));
+        if (now >= until) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    *ended = Clock::now();
-    return -2;
+    for (int i = 0; i < 2; ++i) {
+        if (ends[i]->status != -3) continue;
+        ::kill(pids[i], SIGKILL);
+        ::waitpid(pids[i], nullptr, 0);
+        ends[i]->status = -2;
+        ends[i]->at = Clock::now();
+    }
 }
 
 std::vector<std::string> SenderArgs(Side s, const fs::path& file, const fs::path& tty, long rate) {
@@ -140,15 +159,19 @@ double Transfer(const LineSpec& line, Side from, Side to) {
     const pid_t sender = Spawn(SenderArgs(from, source, root / "ttyA", line.rate), IsLrzsz(from) ? root / "ttyA" : fs::path(),
                                root / "near", root / "sender.log");
     const auto limit = std::chrono::seconds(60 + static_cast<long>(line.fileBytes * 40 / line.rate));
-    Clock::time_point sentAt, receivedAt;
-    const int sent = Wait(sender, limit, &sentAt);
-    const int received = Wait(receiver, std::chrono::seconds(30), &receivedAt);
-    // The file is across when both sides have ended. lrzsz sometimes leaves one side
-    // waiting for a last word after the file is whole (sb for rb's answer to the
-    // batch's end, rz for sz's "OO" on a pseudo-terminal): the side that ended counts.
+    Ended senderEnd, receiverEnd;
+    WaitBoth(sender, receiver, start + limit, senderEnd, receiverEnd);
+    const int sent = senderEnd.status;
+    const int received = receiverEnd.status;
+    // The file is across when the first side has ended with it complete (neither ends
+    // so before the file is whole and the session closed). lrzsz sometimes leaves the
+    // other side waiting for a last word after that (sb for rb's answer to the batch's
+    // end, rz for sz's "OO" on a pseudo-terminal, until its own time-out of 30 s or
+    // until it is stopped here): that wait does not count, for any pair.
     Clock::time_point end = start;
-    if (sent == 0) end = std::max(end, sentAt);
-    if (received == 0) end = std::max(end, receivedAt);
+    if (sent == 0 && received == 0) end = std::min(senderEnd.at, receiverEnd.at);
+    else if (sent == 0) end = senderEnd.at;
+    else if (received == 0) end = receiverEnd.at;
     const double seconds = std::chrono::duration<double>(end - start).count();
     ::kill(relay, SIGTERM);
     ::waitpid(relay, nullptr, 0);
