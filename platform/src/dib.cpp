@@ -84,101 +84,29 @@ int DecodeUncompressed(std::span<const std::uint8_t> pixels, const DibInfo& info
     return height;
 }
 
-// Run-length data of 8 or 4 bits (always stored bottom-up) into rows that start
-// black. Escapes after a zero count: 0 end of line, 1 end of bitmap, 2 delta
-// (right, up), 3..255 an absolute run of that many pixels padded to a 16-bit boundary.
-// Rows gives each stored row's pixels (stored; null for a row that is not wanted) and
-// what an index becomes there (pixel).
-template <class Rows>
-void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, int width, int height, Rows& rows) {
+// Walks run-length data of 8 or 4 bits (always stored bottom-up). Escapes after a
+// zero count: 0 end of line, 1 end of bitmap, 2 delta (right, up), 3..255 an
+// absolute run of that many pixels padded to a 16-bit boundary. Pixels of a run that
+// reach past the right edge are dropped; the position stops just past the edge, so
+// that no number of runs can carry it round to the left. The sink is told each
+// stored row as it is reached (row(n)) and the pixels that land in it: fill(first, n,
+// value) for an encoded run (4 bits: the two halves of value in turn, high first) and
+// copy(first, n, source) for an absolute run (4 bits: two pixels a byte, high first).
+template <class Sink>
+void WalkRunLength(std::span<const std::uint8_t> data, bool fourBit, int width, int height, Sink& sink) {
     std::size_t at = 0;
     int x = 0;
     int row = 0;   // as stored: 0 is the bottom row
-    auto* line = rows.stored(row);
-    auto put = [&](std::uint8_t index) {
-        // Pixels of a run that reach past the right edge are dropped. The position stops
-        // just past the edge, so that no number of runs can carry it round to the left.
-        if (x < width) line[x] = rows.pixel(index);
-        if (x <= width) ++x;
-    };
-    auto moveTo = [&](int nextRow) {
-        if (nextRow != row && nextRow < height) line = rows.stored(nextRow);
-        row = nextRow;
-    };
-    while (row < height && at + 2 <= data.size()) {
-        const std::uint8_t count = data[at];
-        const std::uint8_t value = data[at + 1];
-        at += 2;
-        if (count > 0) {
-            // A row no one wants (rows() gave none) is walked without being written.
-            if (!line) {
-                x = std::min(x + count, width + 1);
-                continue;
-            }
-            for (int i = 0; i < count && x <= width; ++i) {
-                if (fourBit) put((i & 1) ? (value & 0x0F) : (value >> 4));
-                else put(value);
-            }
-            continue;
-        }
-        switch (value) {
-            case 0:   // end of line
-                x = 0;
-                moveTo(row + 1);
-                break;
-            case 1:   // end of bitmap
-                return;
-            case 2: { // delta
-                if (at + 2 > data.size()) return;
-                const int dx = data[at];
-                const int dy = data[at + 1];
-                at += 2;
-                x += dx;
-                if (x > width || row + dy > height) return;
-                moveTo(row + dy);
-                break;
-            }
-            default: {   // absolute run of `value` pixels
-                const std::size_t bytes = fourBit ? (value + 1u) / 2 : value;
-                const std::size_t padded = (bytes + 1) & ~std::size_t{1};
-                if (at + bytes > data.size()) return;
-                if (!line) x = std::min(x + value, width + 1);
-                for (int i = 0; line && i < value && x <= width; ++i) {
-                    if (fourBit) {
-                        const std::uint8_t b = data[at + static_cast<std::size_t>(i / 2)];
-                        put((i & 1) ? (b & 0x0F) : (b >> 4));
-                    } else {
-                        put(data[at + static_cast<std::size_t>(i)]);
-                    }
-                }
-                at += std::min(padded, data.size() - at);
-                break;
-            }
-        }
-    }
-}
-
-// The same run-length decoding into rows of colour-table indices, a run at a time: a
-// run is one fill, an absolute run of 8 bits one copy. Pixels, positions and the
-// bytes consumed are those of DecodeRunLength; written counts the pixels written
-// (each at most once: the position only moves forward).
-void DecodeRunLengthIndices(std::span<const std::uint8_t> data, bool fourBit, int width, int height,
-                            const dib::ByteRows& out, const RowMap& rowOf, std::size_t& written) {
-    std::size_t at = 0;
-    int x = 0;
-    int row = 0;   // as stored: 0 is the bottom row
-    std::uint8_t* line = out.row(rowOf(row));
-    // Takes n pixels at the position: how many of them land inside the row (from
-    // `first`); the position stops just past the right edge, as put() does there.
+    sink.row(row);
+    // Takes n pixels at the position: how many of them land inside the row (from `first`).
     auto take = [&](int n, int& first) {
         first = x;
         const int landed = std::max(std::min(x + n, width) - x, 0);
         x = std::min(x + n, width + 1);
-        written += static_cast<std::size_t>(landed);
         return landed;
     };
     auto moveTo = [&](int nextRow) {
-        if (nextRow != row && nextRow < height) line = out.row(rowOf(nextRow));
+        if (nextRow != row && nextRow < height) sink.row(nextRow);
         row = nextRow;
     };
     while (row < height && at + 2 <= data.size()) {
@@ -188,14 +116,7 @@ void DecodeRunLengthIndices(std::span<const std::uint8_t> data, bool fourBit, in
         if (count > 0) {
             int first = 0;
             const int n = take(count, first);
-            std::uint8_t* dst = line + first;
-            if (!fourBit || (value >> 4) == (value & 0x0F)) {
-                std::memset(dst, fourBit ? value & 0x0F : value, static_cast<std::size_t>(n));
-            } else {
-                const auto high = static_cast<std::uint8_t>(value >> 4);
-                const auto low = static_cast<std::uint8_t>(value & 0x0F);
-                for (int i = 0; i < n; ++i) dst[i] = (i & 1) ? low : high;
-            }
+            if (n > 0) sink.fill(first, n, value);
             continue;
         }
         switch (value) {
@@ -221,18 +142,72 @@ void DecodeRunLengthIndices(std::span<const std::uint8_t> data, bool fourBit, in
                 if (at + bytes > data.size()) return;
                 int first = 0;
                 const int n = take(value, first);
-                const std::uint8_t* src = data.data() + at;
-                std::uint8_t* dst = line + first;
-                if (!fourBit) {
-                    std::memcpy(dst, src, static_cast<std::size_t>(n));
-                } else {
-                    for (int i = 0; i < n; ++i) dst[i] = (i & 1) ? (src[i / 2] & 0x0F) : (src[i / 2] >> 4);
-                }
+                if (n > 0) sink.copy(first, n, data.data() + at);
                 at += std::min(padded, data.size() - at);
                 break;
             }
         }
     }
+}
+
+// Run-length data into rows that start black, a pixel at a time. Rows gives each
+// stored row's pixels (stored; null for a row that is not wanted, which is walked
+// without being written) and what an index becomes there (pixel).
+template <class Rows>
+void DecodeRunLength(std::span<const std::uint8_t> data, bool fourBit, int width, int height, Rows& rows) {
+    struct Sink {
+        Rows& rows;
+        bool fourBit;
+        decltype(rows.stored(0)) line = nullptr;
+        void row(int stored) { line = rows.stored(stored); }
+        void fill(int first, int n, std::uint8_t value) {
+            if (!line) return;
+            for (int i = 0; i < n; ++i)
+                line[first + i] = rows.pixel(!fourBit ? value : (i & 1) ? (value & 0x0F) : (value >> 4));
+        }
+        void copy(int first, int n, const std::uint8_t* src) {
+            if (!line) return;
+            for (int i = 0; i < n; ++i)
+                line[first + i] = rows.pixel(!fourBit ? src[i] : (i & 1) ? (src[i / 2] & 0x0F) : (src[i / 2] >> 4));
+        }
+    } sink{rows, fourBit};
+    WalkRunLength(data, fourBit, width, height, sink);
+}
+
+// The same run-length decoding into rows of colour-table indices, a run at a time: a
+// run is one fill, an absolute run of 8 bits one copy. written counts the pixels
+// written (each at most once: the position only moves forward).
+void DecodeRunLengthIndices(std::span<const std::uint8_t> data, bool fourBit, int width, int height,
+                            const dib::ByteRows& out, const RowMap& rowOf, std::size_t& written) {
+    struct Sink {
+        const dib::ByteRows& out;
+        const RowMap& rowOf;
+        bool fourBit;
+        std::size_t& written;
+        std::uint8_t* line = nullptr;
+        void row(int stored) { line = out.row(rowOf(stored)); }
+        void fill(int first, int n, std::uint8_t value) {
+            written += static_cast<std::size_t>(n);
+            std::uint8_t* dst = line + first;
+            if (!fourBit || (value >> 4) == (value & 0x0F)) {
+                std::memset(dst, fourBit ? value & 0x0F : value, static_cast<std::size_t>(n));
+            } else {
+                const auto high = static_cast<std::uint8_t>(value >> 4);
+                const auto low = static_cast<std::uint8_t>(value & 0x0F);
+                for (int i = 0; i < n; ++i) dst[i] = (i & 1) ? low : high;
+            }
+        }
+        void copy(int first, int n, const std::uint8_t* src) {
+            written += static_cast<std::size_t>(n);
+            std::uint8_t* dst = line + first;
+            if (!fourBit) {
+                std::memcpy(dst, src, static_cast<std::size_t>(n));
+            } else {
+                for (int i = 0; i < n; ++i) dst[i] = (i & 1) ? (src[i / 2] & 0x0F) : (src[i / 2] >> 4);
+            }
+        }
+    } sink{out, rowOf, fourBit, written};
+    WalkRunLength(data, fourBit, width, height, sink);
 }
 
 // Whole output rows, as a device bitmap or a decoded image holds them.
