@@ -14,6 +14,7 @@ packages=(
   xserver-xephyr                    # the two-window demo: one nested screen per side
   lrzsz                             # the transfer tests: the component's YMODEM against sb and rb
   strace                            # the load dialog's test: which files the running program opens
+  dbus-daemon                       # the start benchmark's desktop session: a session bus of its own
 )
 if [ "${1:-}" = "--fuzz" ]; then
   # clang's libFuzzer and sanitizer runtimes, the symbolizer for their reports, xxd for reproducers

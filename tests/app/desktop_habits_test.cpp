@@ -180,6 +180,42 @@ TEST_F(DesktopHabits, TheStatusLineLiesOutsideTheClientArea) {
     EXPECT_EQ(after, outer);
 }
 
+TEST_F(DesktopHabits, TheStatusLineIsOneLineOfItsFontAndTheFirstSizeCountsIt) {
+    // At each WM_SIZE the main window gets while it is made: the size it is told,
+    // its client area then, and whether its status line is there yet.
+    struct Size {
+        platform::Hwnd window;
+        platform::LParam told;
+        platform::LParam client;
+        bool statusLine;
+    };
+    std::vector<Size> sizes;
+    platform::testing::WatchMessages([&](platform::Hwnd h, platform::Message msg, platform::WParam, platform::LParam lp) {
+        if (msg != platform::WM_SIZE) return;
+        platform::Rect client;
+        platform::GetClientRect(h, client);
+        sizes.push_back({h, lp,
+                         platform::MAKELONG(static_cast<std::uint16_t>(client.width()),
+                                            static_cast<std::uint16_t>(client.height())),
+                         platform::testing::StatusLineHeightsOf(h).has_value()});
+    });
+    const platform::Hwnd w = Start();
+    platform::testing::WatchMessages({});
+    const auto heights = platform::testing::StatusLineHeightsOf(w);
+    ASSERT_TRUE(heights);
+    EXPECT_EQ(heights->laidOut, heights->oneLine) << "measured beside the start as the line measures itself";
+    EXPECT_GT(heights->oneLine, 2);
+    int seen = 0;
+    for (const Size& s : sizes) {
+        if (s.window != w) continue;
+        ++seen;
+        EXPECT_TRUE(s.statusLine) << "a size without the status line, WM_SIZE " << seen;
+        EXPECT_EQ(s.told, s.client) << "WM_SIZE " << seen;
+    }
+    EXPECT_GE(seen, 1);
+    EXPECT_EQ(platform::GetWindowStatusText(w), "Not connected - COM1, Null Modem");
+}
+
 TEST_F(DesktopHabits, ADroppedPictureLoadsAsLoadFileAndThePeerIsTold) {
     platform::SetComponentDirectory(KRVN_BINARY_DIR "/bin");
     const platform::Hwnd w = Start();

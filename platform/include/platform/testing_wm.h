@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,17 @@ std::vector<ColorRef> ShownPixels(Hwnd window, int& width, int& height);
 bool ChooseMenuItem(Hwnd window, std::uint16_t id, bool systemMenu = false);
 // The text the menu bar shows for an item, shortcut hint included ("&Next Slide\tF4").
 std::string MenuBarItemText(Hwnd window, std::uint16_t id);
+
+// A top-level window's status line: the height it was laid out at, and one line of
+// its font within its margins as the line measures it now (nothing without one).
+struct StatusLineHeights {
+    int laidOut = 0;
+    int oneLine = 0;
+};
+std::optional<StatusLineHeights> StatusLineHeightsOf(Hwnd window);
+// Whether the session bus library could start a bus where none runs (it runs
+// dbus-launch from ownFolders, or else from a folder of pathVariable).
+bool SessionBusLauncherFound(const char* pathVariable, const std::vector<std::string>& ownFolders);
 
 // The user works a scroll bar: request is SB_LINEUP, SB_LINEDOWN, SB_PAGEUP,
 // SB_PAGEDOWN, SB_TOP or SB_BOTTOM; bar is SB_HORZ, SB_VERT (the window's own) or

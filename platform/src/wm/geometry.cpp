@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "startup_readers.h"
 #include "widgets.h"
 #include "wm.h"
 
@@ -180,9 +181,12 @@ void LayoutHost(Window& w, bool widgetsNow) {
     if (w.statusStrip) {
         // One line of the strip's font within its margins, which is what the label
         // asks for, taken without laying its text out: that waits for the first
-        // paint, after the window shows.
+        // paint, after the window shows. The font reader has measured the line
+        // beside the start (startup_readers.cpp), so the font is not loaded here.
         const QMargins margins = w.statusStrip->contentsMargins();
-        const int sh = w.statusStrip->fontMetrics().height() + margins.top() + margins.bottom();
+        const std::optional<int> measured = MeasuredLineHeight(*w.statusStrip);
+        const int line = measured ? *measured : w.statusStrip->fontMetrics().height();
+        const int sh = line + margins.top() + margins.bottom();
         w.statusStrip->setGeometry(0, top, width, sh);
         top += sh;
     }

@@ -48,7 +48,8 @@ Hinstance InitPlatform(int& argc, char** argv) {
     QFont::insertSubstitution("Helv", "Liberation Sans");
     QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     QFont::insertSubstitution("Courier New", "Liberation Mono");
-    ContinueStartupReading();
+    // The status line (status_strip.cpp) is a label.
+    ContinueStartupReading(QApplication::font("QLabel"));
     if (QStyleFactory::keys().contains("Fusion")) QApplication::setStyle("Fusion");
     QApplication::setQuitOnLastWindowClosed(false);
     RegisterBuiltInClasses();

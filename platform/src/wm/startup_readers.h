@@ -2,14 +2,32 @@
 // so that the first window does not wait for it.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
+class QFont;
+class QWidget;
+
 namespace platform::wm {
 
 // Before the application is made: fontconfig's configuration files and caches.
 void BeginStartupReading();
 // Once the application exists and the font substitutions are in: Qt's list of the
-// fonts, and the session bus.
-void ContinueStartupReading();
+// fonts, the height of one line of lineFont at the screen's resolution, and the
+// session bus.
+void ContinueStartupReading(const QFont& lineFont);
+// QFontMetrics(widget.font(), &widget).height(), as the font reader measured it,
+// when the widget has the font and resolution it was asked for (waiting for it if
+// need be); nothing otherwise.
+std::optional<int> MeasuredLineHeight(const QWidget& widget);
 // Waits for every reader; before the application goes.
 void FinishStartupReading();
+
+// The session bus address that tells the bus library there is none.
+inline constexpr const char* kNoSessionBus = "disabled:";
+// Whether the bus library could start a session bus where none runs: it runs
+// dbus-launch from its own folder, or else from a folder of the PATH.
+bool BusLauncherFound(const char* pathVariable, const std::vector<std::string>& ownFolders = {"/usr/bin"});
 
 }  // namespace platform::wm

@@ -11,6 +11,7 @@
 #include "platform/testing_wm.h"
 #include "widgets.h"
 #include "platform/document.h"
+#include "startup_readers.h"
 #include "wm.h"
 
 namespace platform::wm {
@@ -156,6 +157,18 @@ std::vector<ColorRef> ShownPixels(Hwnd window, int& width, int& height) {
 bool ChooseMenuItem(Hwnd window, std::uint16_t id, bool systemMenu) { return TriggerMenuItem(window, id, systemMenu); }
 
 std::string MenuBarItemText(Hwnd window, std::uint16_t id) { return ShownMenuItemText(window, id); }
+
+std::optional<StatusLineHeights> StatusLineHeightsOf(Hwnd window) {
+    const Window* w = FindWindow(window);
+    if (!w || !w->statusStrip) return std::nullopt;
+    const QMargins margins = w->statusStrip->contentsMargins();
+    return StatusLineHeights{w->statusStrip->height(),
+                             w->statusStrip->fontMetrics().height() + margins.top() + margins.bottom()};
+}
+
+bool SessionBusLauncherFound(const char* pathVariable, const std::vector<std::string>& ownFolders) {
+    return BusLauncherFound(pathVariable, ownFolders);
+}
 
 void ScrollBarAction(Hwnd window, int bar, WParam request) {
     WindowScrollBar* sb = BarOf(window, bar);

@@ -191,14 +191,22 @@ Hwnd CreateWindowRecord(const WindowClassRecord& cls, const std::string& title, 
     w->reportedOnce = true;
     if (w->client) w->clientSize = ClientSize(*w);
 
+    w->creating = true;
     if (SendMessage(h, WM_CREATE, 0, createParam) == -1) {
         DestroyWindow(h);
         return 0;
     }
     w = FindWindow(h);
     if (!w) return 0;
+    w->creating = false;
+    if (w->statusTextOnCreate) {
+        const std::string text = std::move(*w->statusTextOnCreate);
+        w->statusTextOnCreate.reset();
+        MakeStatusStrip(*w, text);
+    }
     if (w->client) {
         const QSize s = ClientSize(*w);
+        w->clientSize = s;
         SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELONG(static_cast<std::uint16_t>(s.width()), static_cast<std::uint16_t>(s.height())));
     }
     if (!IsWindow(h)) return 0;

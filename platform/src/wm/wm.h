@@ -113,6 +113,10 @@ struct Window {
     std::shared_ptr<BackingStore> backingStore;   // the pages under backing
     QMenuBar* menuBar = nullptr;     // owned by host
     QWidget* statusStrip = nullptr;  // owned by host: a line of status under the menu bar
+    // A status line given while the window's WM_CREATE runs: made and placed when
+    // that returns, so that the client area's first WM_SIZE already counts it.
+    bool creating = false;
+    std::optional<std::string> statusTextOnCreate;
 
     QRegion invalid;
     bool erasePending = false;
@@ -236,6 +240,9 @@ void ApplyShowState(Window& w, ShowState state);
 // The window manager iconified a window that has no minimised state of its own
 // (no minimise box): it is off the screen, though shown for the program.
 bool HiddenByWindowManager(const Window& w);
+// Makes a top-level window's status strip with its text and lays the window out
+// (status_strip.cpp); reports nothing.
+void MakeStatusStrip(Window& w, const std::string& text);
 // Lays out a top-level window: menu bar, status strip, the client area and the
 // window's own scroll bars, the backing image at the client area's size.
 // widgetsNow false (a scroll bar shown or hidden by the program): the client area and

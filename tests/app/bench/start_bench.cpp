@@ -3,7 +3,13 @@
 // same round. Each round starts fresh processes of both, on a bare Xvfb screen of
 // its own (no window manager: a window is mapped when the server maps it), and times
 // from the fork to the MapNotify of the window with the expected title. The goal
-// is at most 1.2 x the hello-world window.
+// is at most 1.2 x the hello-world window, as the median of the rounds' ratios.
+//
+// Two sessions, each for both programs:
+// - Bare: an X session with no session bus (no DBUS_SESSION_BUS_ADDRESS, no user
+//   bus in XDG_RUNTIME_DIR), as over ssh -X or in a nested X server;
+// - Desktop: a session bus of the benchmark's own (dbus-daemon --session), as a
+//   desktop session has.
 //
 //   build/bin/bench_start
 #include <benchmark/benchmark.h>
@@ -60,6 +66,10 @@ public:
         ready_ = true;
     }
     ~Screen() {
+        if (bus_ > 0) {
+            ::kill(bus_, SIGTERM);
+            ::waitpid(bus_, nullptr, 0);
+        }
         if (connection_) xcb_disconnect(connection_);
         if (xvfb_ > 0) {
             ::kill(xvfb_, SIGTERM);
@@ -68,6 +78,26 @@ public:
     }
     bool ready() const { return ready_; }
     const std::string& name() const { return name_; }
+
+    // A session bus for the programs started from now on (dbus-daemon); false when
+    // none could be started.
+    bool StartSessionBus() {
+        int fds[2];
+        if (::pipe(fds) != 0) return false;
+        bus_ = ::fork();
+        if (bus_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::close(fds[0]);
+            const std::string fd = "--print-address=" + std::to_string(fds[1]);
+            ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", fd.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') busAddress_ += c;
+        ::close(fds[0]);
+        return !busAddress_.empty();
+    }
 
     // Milliseconds from starting program until a window titled title is mapped.
     std::optional<double> TimeToMapped(const std::vector<std::string>& program, const std::string& title,
@@ -80,6 +110,10 @@ public:
             if (::chdir(folder.c_str()) != 0) ::_exit(126);
             ::setenv("DISPLAY", name_.c_str(), 1);
             ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            // The session's bus, or none at all.
+            ::unsetenv("XDG_RUNTIME_DIR");
+            if (busAddress_.empty()) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+            else ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.c_str(), 1);
             std::vector<char*> argv;
             for (const auto& a : program) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -123,6 +157,8 @@ private:
     }
 
     pid_t xvfb_ = -1;
+    pid_t bus_ = -1;
+    std::string busAddress_;
     std::string name_;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
@@ -134,10 +170,16 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void BM_StartToMappedMainWindowFreshProcess(benchmark::State& state) {
+enum class Session { Bare, Desktop };
+
+void StartToMappedMainWindow(benchmark::State& state, Session session) {
     Screen screen;
     if (!screen.ready()) {
         state.SkipWithError("no Xvfb");
+        return;
+    }
+    if (session == Session::Desktop && !screen.StartSessionBus()) {
+        state.SkipWithError("no dbus-daemon for the session bus");
         return;
     }
     const fs::path folder = fs::temp_directory_path() / ("krvn-start-" + std::to_string(::getpid()));
@@ -167,7 +209,23 @@ void BM_StartToMappedMainWindowFreshProcess(benchmark::State& state) {
     state.counters["x_hello"] = Median(ratios);
     state.counters["goal_x"] = 1.2;
 }
-BENCHMARK(BM_StartToMappedMainWindowFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+
+void BM_StartToMappedMainWindowFreshProcess_BareSession(benchmark::State& state) {
+    StartToMappedMainWindow(state, Session::Bare);
+}
+void BM_StartToMappedMainWindowFreshProcess_DesktopSession(benchmark::State& state) {
+    StartToMappedMainWindow(state, Session::Desktop);
+}
+// Rounds of two fresh processes each: a machine shared with others moves single
+// starts by 20 % and more, so the median wants many.
+BENCHMARK(BM_StartToMappedMainWindowFreshProcess_BareSession)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(31);
+BENCHMARK(BM_StartToMappedMainWindowFreshProcess_DesktopSession)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(31);
 
 }  // namespace
 
