@@ -19,14 +19,20 @@ namespace testsupport {
 
 // Starts args[0] (looked up along PATH) with its arguments; inChild runs in the new
 // process before the program takes its place (a folder, standard streams).
+//
+// The child is a copy of a program with threads running (Qt's, the platform's
+// start-up readers). Under the sanitizers, a child forked while one of them held
+// the allocator's lock waits for ever at its first allocation; so everything the
+// child needs is made before the fork, and inChild may only make system calls on
+// what was made for it (no allocation: no std::string, path or vector built there).
 inline pid_t SpawnProgram(const std::vector<std::string>& args, const std::function<void()>& inChild = {}) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);   // never outlives a test that crashed
         if (inChild) inChild();
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }

@@ -68,11 +68,15 @@ protected:
     }
 
     // Starts a program; with a terminal, in the far folder with the terminal as its
-    // standard input and output.
+    // standard input and output. The names are made before the fork: the child
+    // only makes system calls (see SpawnProgram).
     pid_t Spawn(const std::vector<std::string>& args, const fs::path& terminal) {
+        const std::string far = (scratch_ / "far").string();
+        const std::string line = terminal.string();
+        const std::string log = (scratch_ / "tool.log").string();
         return testsupport::SpawnProgram(args, [&] {
-            if (::chdir((scratch_ / "far").c_str()) != 0) ::_exit(126);
-            const int fd = ::open(terminal.c_str(), O_RDWR | O_NOCTTY);
+            if (::chdir(far.c_str()) != 0) ::_exit(126);
+            const int fd = ::open(line.c_str(), O_RDWR | O_NOCTTY);
             if (fd < 0) ::_exit(125);
             termios t{};
             ::tcgetattr(fd, &t);
@@ -80,8 +84,8 @@ protected:
             ::tcsetattr(fd, TCSANOW, &t);
             ::dup2(fd, 0);
             ::dup2(fd, 1);
-            const int log = ::open((scratch_ / "tool.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (log >= 0) ::dup2(log, 2);
+            const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (logFd >= 0) ::dup2(logFd, 2);
         });
     }
 

@@ -5,6 +5,9 @@
 // forms lrzsz can be asked for: CRC-16, 8 KB subpackets, every control character
 // escaped, and a receiver that reports damage (rz --errors). (rz --escape is left
 // out: on a pseudo-terminal it hangs at the end even with sz as its sender.)
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "components/filepass/file_transfer.h"
 #include "lrzsz_env.h"
 #include "two_lines.h"
@@ -78,6 +81,51 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"sz", true, 100 * 1024, {"--escape"}},
                       Case{"rz", false, 300 * 1024, {"--errors", "50000"}}),
     CaseName);
+
+// The tools start beside the platform's threads: under the sanitizers a child that
+// allocates between the fork and the program's start waits for ever when another
+// thread held the allocator's lock at the fork (rz never ran, the first test of a
+// loaded run timed out). Each allocation in the child is reported through a pipe
+// that the program's start closes.
+#if defined(__SANITIZE_ADDRESS__)
+}  // namespace
+// The sanitizers' runtime calls these after each allocation and before each release.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
+namespace {
+
+int g_allocationReport = -1;
+pid_t g_parent = 0;
+
+void ReportChildAllocation(const volatile void*, std::size_t) {
+    if (g_allocationReport >= 0 && ::getpid() != g_parent) (void)!::write(g_allocationReport, "a", 1);
+}
+void IgnoreFree(const volatile void*) {}
+#endif
+
+using LrzszStart = transfertest::LrzszEnv;
+
+TEST_F(LrzszStart, TheChildAllocatesNothingBeforeTheToolRuns) {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(ReportChildAllocation, IgnoreFree) != 0;
+    ASSERT_TRUE(hooked);
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    g_parent = ::getpid();
+    g_allocationReport = report[1];
+    tool_ = Spawn({"/bin/true"}, scratch_ / "ttyB");
+    g_allocationReport = -1;
+    ::close(report[1]);
+    std::size_t allocations = 0;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) allocations += static_cast<std::size_t>(n);
+    ::close(report[0]);
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(ToolStatus(), 0);
+#else
+    GTEST_SKIP() << "the allocator that waits after a fork is the sanitizers'";
+#endif
+}
 
 // Resuming with lrzsz: sz's file, cancelled here at half, goes on from our part when
 // sz sends it again (sz answers our ZCRC checks); and our sender goes on where rz
