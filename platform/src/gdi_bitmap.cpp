@@ -91,15 +91,15 @@ int BlackIndex(const dib::ColorTable& table, std::uint32_t colors) {
     return black == table.end() ? -1 : static_cast<int>(black - table.begin());
 }
 
-// The DIB's pixels in a form of their own that draws the same colours and decodes by
-// copying rows: colour-table indices up to 8 bits, blue-green-red triplets at 24.
-// A null image where there is no such form.
-QImage ImageInDibForm(std::span<const std::uint8_t> dib, const DibInfo& info) {
-    const int width = info.width;
-    const int height = std::abs(info.height);
+// An image of width x height in the DIB's own form, filled by bgr (24 bits) or by
+// indices (colour-table indices up to 8 bits, given the index that shows black);
+// indices returns false where the data does not reach every pixel without one.
+template <typename FillBgr, typename FillIndices>
+QImage InDibForm(std::span<const std::uint8_t> dib, const DibInfo& info, int width, int height, FillBgr bgr,
+                 FillIndices indices) {
     if (info.bitCount == 24) {
         QImage image = NewBitmapImage(width, height, QImage::Format_BGR888);
-        if (!image.isNull()) dib::DecodeBgrInto(dib, info, ByteRowsOf(image));
+        if (!image.isNull()) bgr(ByteRowsOf(image));
         return image;
     }
     dib::ColorTable table;
@@ -107,26 +107,28 @@ QImage ImageInDibForm(std::span<const std::uint8_t> dib, const DibInfo& info) {
     QImage image = NewBitmapImage(width, height, QImage::Format_Indexed8);
     if (image.isNull()) return {};
     image.setColorTable(QList<QRgb>(table.begin(), table.end()));
-    // Without an index for black only data that reaches every pixel keeps this form.
-    if (!dib::DecodeIndicesInto(dib, info, BlackIndex(table, info.colors), ByteRowsOf(image))) return {};
+    if (!indices(BlackIndex(table, info.colors), ByteRowsOf(image))) return {};
     return image;
+}
+
+// The DIB's pixels in a form of their own that draws the same colours and decodes by
+// copying rows: colour-table indices up to 8 bits, blue-green-red triplets at 24.
+// A null image where there is no such form.
+QImage ImageInDibForm(std::span<const std::uint8_t> dib, const DibInfo& info) {
+    return InDibForm(
+        dib, info, info.width, std::abs(info.height),
+        [&](dib::ByteRows rows) { dib::DecodeBgrInto(dib, info, rows); },
+        // Without an index for black only data that reaches every pixel keeps this form.
+        [&](int black, dib::ByteRows rows) { return dib::DecodeIndicesInto(dib, info, black, rows); });
 }
 
 // A stretched copy of the DIB sampled into the same forms as ImageInDibForm: a
 // thumbnail of a slide of 8 bits holds a quarter of the bytes of a true-colour one.
 QImage SampledInDibForm(std::span<const std::uint8_t> dib, const DibInfo& info, int width, int height) {
-    if (info.bitCount == 24) {
-        QImage image = NewBitmapImage(width, height, QImage::Format_BGR888);
-        if (!image.isNull()) dib::SampleBgrInto(dib, info, width, height, ByteRowsOf(image));
-        return image;
-    }
-    dib::ColorTable table;
-    dib::ReadColorTable(dib, info, table);
-    QImage image = NewBitmapImage(width, height, QImage::Format_Indexed8);
-    if (image.isNull()) return {};
-    image.setColorTable(QList<QRgb>(table.begin(), table.end()));
-    if (!dib::SampleIndicesInto(dib, info, BlackIndex(table, info.colors), width, height, ByteRowsOf(image))) return {};
-    return image;
+    return InDibForm(
+        dib, info, width, height,
+        [&](dib::ByteRows rows) { dib::SampleBgrInto(dib, info, width, height, rows); },
+        [&](int black, dib::ByteRows rows) { return dib::SampleIndicesInto(dib, info, black, width, height, rows); });
 }
 
 }  // namespace

@@ -217,25 +217,29 @@ Hbitmap StretchedThroughFullSize(const Bytes& dib, int width, int height) {
     return small;
 }
 
+// A device bitmap made from dib shows what decoding it gives; with mayBeRefused,
+// data that cannot hold every row is refused before a bitmap is made.
+void ExpectBitmapShowsDecoding(const Bytes& dib, bool mayBeRefused) {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> argb;
+    ASSERT_TRUE(DecodeDib(dib, w, h, argb));
+    std::vector<ColorRef> expected;
+    for (std::uint32_t p : argb) expected.push_back(FromArgb(p));
+    const Hbitmap bitmap = CreateDIBitmap(0, dib);
+    if (mayBeRefused && !DibWithinCeilings(dib, dib.size())) {
+        EXPECT_EQ(bitmap, 0);
+        return;
+    }
+    ASSERT_NE(bitmap, 0);
+    EXPECT_EQ(PixelsOf(bitmap), expected);
+    DeleteObject(bitmap);
+}
+
 TEST(DibPathsTest, ADeviceBitmapShowsWhatDecodingGives) {
     for (const Shape& s : kShapes) {
         for (std::uint32_t seed : {1u, 2u, 3u}) {
             SCOPED_TRACE(std::string(s.name) + " seed " + std::to_string(seed));
-            const Bytes dib = MakeDib(s, seed);
-            int w = 0, h = 0;
-            std::vector<std::uint32_t> argb;
-            ASSERT_TRUE(DecodeDib(dib, w, h, argb));
-            std::vector<ColorRef> expected;
-            for (std::uint32_t p : argb) expected.push_back(FromArgb(p));
-            const Hbitmap bitmap = CreateDIBitmap(0, dib);
-            // Data that cannot hold every row is refused before a bitmap is made.
-            if (!DibWithinCeilings(dib, dib.size())) {
-                EXPECT_EQ(bitmap, 0);
-                continue;
-            }
-            ASSERT_NE(bitmap, 0);
-            EXPECT_EQ(PixelsOf(bitmap), expected);
-            DeleteObject(bitmap);
+            ExpectBitmapShowsDecoding(MakeDib(s, seed), true);
         }
     }
 }
@@ -249,16 +253,7 @@ TEST(DibPathsTest, WithoutWideVectorInstructionsADeviceBitmapShowsWhatDecodingGi
     for (const Shape& s : kShapes) {
         if (s.compression != BI_RGB || s.bitCount > 4) continue;
         SCOPED_TRACE(s.name);
-        const Bytes dib = MakeDib(s, 4);
-        int w = 0, h = 0;
-        std::vector<std::uint32_t> argb;
-        ASSERT_TRUE(DecodeDib(dib, w, h, argb));
-        std::vector<ColorRef> expected;
-        for (std::uint32_t p : argb) expected.push_back(FromArgb(p));
-        const Hbitmap bitmap = CreateDIBitmap(0, dib);
-        ASSERT_NE(bitmap, 0);
-        EXPECT_EQ(PixelsOf(bitmap), expected);
-        DeleteObject(bitmap);
+        ExpectBitmapShowsDecoding(MakeDib(s, 4), false);
     }
 }
 
