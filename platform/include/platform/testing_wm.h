@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/types.h"
@@ -72,6 +73,9 @@ std::optional<StatusLineHeights> StatusLineHeightsOf(Hwnd window);
 // Whether the session bus library could start a bus where none runs (it runs
 // dbus-launch from ownFolders, or else from a folder of pathVariable).
 bool SessionBusLauncherFound(const char* pathVariable, const std::vector<std::string>& ownFolders);
+// Keeps a start-up reader just made off the processor the caller runs on, as the
+// platform's own readers are kept; false when it keeps the processors it had.
+bool StartupReaderKeptOffCaller(std::thread& reader);
 
 // The user works a scroll bar: request is SB_LINEUP, SB_LINEDOWN, SB_PAGEUP,
 // SB_PAGEDOWN, SB_TOP or SB_BOTTOM; bar is SB_HORZ, SB_VERT (the window's own) or

@@ -41,6 +41,8 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +122,16 @@ void NoBusWhereNoneCanStart() {
 
 }  // namespace
 
+bool KeepOffCallersProcessor(std::thread& reader) {
+    const int callers = ::sched_getcpu();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (callers < 0 || callers >= CPU_SETSIZE || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+    if (!CPU_ISSET(callers, &allowed) || CPU_COUNT(&allowed) < 2) return false;
+    CPU_CLR(callers, &allowed);
+    return ::pthread_setaffinity_np(reader.native_handle(), sizeof allowed, &allowed) == 0;
+}
+
 bool BusLauncherFound(const char* pathVariable, const std::vector<std::string>& ownFolders) {
     const auto runnable = [](const std::string& folder) {
         const std::string path = (folder.empty() ? std::string(".") : folder) + "/dbus-launch";
@@ -161,6 +173,10 @@ void BeginStartupReading() {
                                                                         : -1);
         }
     });
+    // Its first milliseconds fall on the application's start, which would wait for
+    // them on a shared processor. (The bus reader mostly waits, and the thread Qt
+    // makes for the bus would inherit the restriction for good: it is left alone.)
+    KeepOffCallersProcessor(g_readers.back());
 }
 
 void ContinueStartupReading(const QFont& lineFont) {

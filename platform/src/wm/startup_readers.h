@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QFont;
@@ -23,6 +24,13 @@ void ContinueStartupReading(const QFont& lineFont);
 std::optional<int> MeasuredLineHeight(const QWidget& widget);
 // Waits for every reader; before the application goes.
 void FinishStartupReading();
+
+// Keeps a reader just started off the processor the calling thread runs on, when
+// the process may use another. The scheduler starts a new thread on its creator's
+// processor and moves it only some milliseconds later: until then the two take
+// turns, and the main thread's start waits for the reader's work. False when the
+// reader keeps the processors it had.
+bool KeepOffCallersProcessor(std::thread& reader);
 
 // The session bus address that tells the bus library there is none.
 inline constexpr const char* kNoSessionBus = "disabled:";

@@ -170,6 +170,8 @@ bool SessionBusLauncherFound(const char* pathVariable, const std::vector<std::st
     return BusLauncherFound(pathVariable, ownFolders);
 }
 
+bool StartupReaderKeptOffCaller(std::thread& reader) { return KeepOffCallersProcessor(reader); }
+
 void ScrollBarAction(Hwnd window, int bar, WParam request) {
     WindowScrollBar* sb = BarOf(window, bar);
     if (!sb) return;
