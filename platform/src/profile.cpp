@@ -12,10 +12,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string_view>
 
 namespace platform {
@@ -82,6 +80,27 @@ SettingsText Parse(const std::string& bytes) {
     return text;
 }
 
+// The whole of a file, or nothing when it cannot be opened or a read fails part way
+// (a settings file read in part would lose the keys after the failure).
+std::optional<std::string> ReadWhole(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    char chunk[8192];
+    while (true) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
+}
+
 // What tells one state of a file on disk from another.
 struct FileStamp {
     dev_t device = 0;
@@ -129,15 +148,15 @@ const SettingsText* Load(const std::string& file) {
     auto it = Cache().find(file);
     if (it != Cache().end() && settled && it->second.stamp == stamp) return &it->second.text;
 
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Read with the system's calls: the C++ streams would set their locale up at the
+    // first settings file, a tenth of a millisecond before the main window shows.
+    const std::optional<std::string> bytes = ReadWhole(file);
+    if (!bytes) {
         Cache().erase(file);
         return nullptr;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
     CachedText& entry = Cache()[file];
-    entry.text = Parse(all.str());
+    entry.text = Parse(*bytes);
     // Stamped as it was before the read: a change during the read shows next time.
     entry.stamp = settled ? stamp : FileStamp{};
     return &entry.text;
