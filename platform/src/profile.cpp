@@ -16,6 +16,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/files.h"
+
 namespace platform {
 
 namespace {
@@ -83,22 +85,16 @@ SettingsText Parse(const std::string& bytes) {
 // The whole of a file, or nothing when it cannot be opened or a read fails part way
 // (a settings file read in part would lose the keys after the failure).
 std::optional<std::string> ReadWhole(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    File in;
+    if (!in.open(file, false)) return std::nullopt;
     std::string bytes;
     char chunk[8192];
     while (true) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
+        const long long got = in.read(chunk, sizeof chunk);
+        if (got < 0) return std::nullopt;
         bytes.append(chunk, static_cast<std::size_t>(got));
+        if (got < static_cast<long long>(sizeof chunk)) return bytes;
     }
-    ::close(fd);
-    return bytes;
 }
 
 // What tells one state of a file on disk from another.
@@ -148,7 +144,7 @@ const SettingsText* Load(const std::string& file) {
     auto it = Cache().find(file);
     if (it != Cache().end() && settled && it->second.stamp == stamp) return &it->second.text;
 
-    // Read with the system's calls: the C++ streams would set their locale up at the
+    // Read through the platform's file, not the C++ streams: they would set their locale up at the
     // first settings file, a tenth of a millisecond before the main window shows.
     const std::optional<std::string> bytes = ReadWhole(file);
     if (!bytes) {
